@@ -11,8 +11,11 @@
 #include "graphics/beep.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
+#include "core/report.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "services/rscom.h"
 
@@ -22,6 +25,10 @@ namespace {
 constexpr int kOrdenTiempoReal = 14;
 
 void Log(const char* texto) { ProgramLog().Write(texto, true); }
+
+// Entries of "Comunicaciones": no device at the port, and a receiver that sends nothing.
+constexpr int kAvisoSinReceptor = 157;
+constexpr int kAvisoSilencio = 158;
 
 DString Texto_RScom(const TXErrorRScom& e) {
   DString t;
@@ -171,14 +178,7 @@ bool TThreadTiempoReal::Conecta_Esperando() {
       Notifica_Fin(error.message);
       return false;
     }
-    if (primero) {
-      DString linea("TThreadTiempoReal: source ");
-      linea.AppendInt(fuente_);
-      linea += " waits for its device (";
-      linea += error.message;
-      linea += ")";
-      Log(linea.Text());
-    }
+    if (primero) Avisa(kAvisoSinReceptor, error.message);
   }
 }
 
@@ -227,7 +227,48 @@ void TThreadTiempoReal::Run() {
   Cierra();
 }
 
+DString TThreadTiempoReal::Dispositivo() const {
+  DString nombre;
+  if (config_.puerto < 0) {
+    config_.Descripcion(nombre);
+    return nombre;
+  }
+  const std::string ruta = platform::SerialDevicePath(config_.puerto);
+  if (!ruta.empty()) return DString(ruta.c_str());
+  for (const std::string& patron : platform::SerialDevicePatterns()) {
+    if (!nombre.IsEmpty()) nombre += ", ";
+    nombre += patron.c_str();
+  }
+  return nombre;
+}
+
+void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
+  const DString dispositivo = Dispositivo();
+  DString linea("TThreadTiempoReal: source ");
+  linea.AppendInt(fuente_);
+  linea += entrada == kAvisoSinReceptor ? " waits for its device " : " hears nothing from ";
+  linea += dispositivo;
+  linea += " (";
+  linea += detalle;
+  linea += ")";
+  Log(linea.Text());
+  DString texto;
+  if (fuente_ != 0) {
+    texto = "GPS #";
+    texto.AppendInt(fuente_ + 1);
+    texto += " ";
+  }
+  texto += FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), dispositivo.Text());
+  ReportProgress(0, texto, kReportNotice);
+}
+
 void TThreadTiempoReal::Fallo_Reintentable(int& fallos) {
+  // A receiver that sent and falls silent is told once (one silent from the
+  // start is the one being set up: its cell says so).
+  if (lote_.Actual().status == kEstadoSinDatos && avisar_silencio_) {
+    avisar_silencio_ = false;
+    Avisa(kAvisoSilencio, texto_error_);
+  }
   if (fallos > 1) {
     MessageBeepIG(0, "TThreadTiempoReal: read failed again");
     Notifica_Cambio();
@@ -264,6 +305,7 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
       paso = 5;
       if (r != 0) {
         lote_.Actual().status = kEstadoRecibiendo;
+        avisar_silencio_ = true;
         return Lectura::kDatos;
       }
       if (perdido()) return Lectura::kPerdido;

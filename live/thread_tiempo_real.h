@@ -12,6 +12,11 @@
 // then every "Tout_Reabrir_Puerto" ms until it connects or the source stops; a
 // device absent at the start is waited for the same way.
 //
+// The user is told in words, once, through the notice sink: when the source
+// waits for its device (absent at the start, or gone), and when the receiver
+// that sent falls silent; the notice names the device by its path
+// and says what to do, the log keeps the reason.
+//
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
 // has gone. A change notice (type 4) is not doubled while one waits; the end
@@ -109,6 +114,12 @@ class TThreadTiempoReal : public TThreadQJX {
   // A failure that is retried: beeps and notifies from the third in a row.
   void Fallo_Reintentable(int& fallos);
   void Sin_Datos(int64_t inicio_ms, int& fallos);
+  // The device the port names, as the system names it: its path, else the
+  // paths a device of that number is looked for in.
+  DString Dispositivo() const;
+  // Tells the user language entry `entrada` of "Comunicaciones" about the
+  // device; logs it with `detalle`.
+  void Avisa(int entrada, const DString& detalle) const;
   void Cierra();
   void Sonidos(int enlace_previo, bool posicion_previa);
 
@@ -120,6 +131,7 @@ class TThreadTiempoReal : public TThreadQJX {
   std::shared_ptr<TEventoGPS> evento_;
   LoteDatosGPSActual lote_;
   DString texto_error_;
+  bool avisar_silencio_ = false;  // the receiver sent since its last silence was told
 
   mutable std::mutex cerrojo_actual_;
   TDatosGPSActual actual_;

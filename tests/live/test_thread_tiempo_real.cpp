@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <thread>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <atomic>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "core/filenames.h"
+#include "core/report.h"
 #include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "graphics/symbol_cache.h"
@@ -33,6 +36,8 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "services/config.h"
+#include "services/idioma.h"
+#include "services/registra.h"
 #include "services/rscom.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -477,6 +482,67 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   EXPECT_LE(reloj_.MonotonicMillis() - llegada, intervalo);
   EXPECT_TRUE(hilo.Para());
   for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+}
+
+// The notices the user is shown, as the window's sink gets them (any thread).
+class Notas {
+ public:
+  Notas() { ReportSink::Install(&Notas::Anota, this); }
+  ~Notas() { ReportSink::Install(nullptr, nullptr); }
+  std::vector<std::string> Textos() const {
+    std::lock_guard<std::mutex> l(m_);
+    return textos_;
+  }
+
+ private:
+  static int Anota(void* contexto, int codigo, const char* texto, int) {
+    auto* self = static_cast<Notas*>(contexto);
+    std::lock_guard<std::mutex> l(self->m_);
+    self->textos_.emplace_back(texto);
+    return codigo;
+  }
+  mutable std::mutex m_;
+  std::vector<std::string> textos_;
+};
+
+// A receiver absent at the start, then one that stops sending: each is told to
+// the user once, in words that name the device by its path (not "COM1") and say
+// what to do, and the log keeps the reason beside that path.
+TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
+  Config().Comm_NNEA_Timeout.Set(300);
+  const auto texto = [&](int entrada) {
+    return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), enlace_.c_str()).Text());
+  };
+  const std::string ausente = texto(157), callado = texto(158);
+  const std::string log = ProgramLog().Path().Text();
+  const auto tamanyo_log = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+
+  std::filesystem::remove(enlace_);
+  // The link names nothing: the pattern itself names the device looked for.
+  platform::SetSerialDevicePatterns({enlace_});
+  Notas notas;
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(std::make_shared<Sumidero>());
+  const uint64_t inicio = reloj_.MonotonicMillis();
+  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 3 * intervalo; }));
+  EXPECT_EQ(notas.Textos(), std::vector<std::string>{ausente});
+
+  trtest::Pty receptor;
+  ASSERT_FALSE(receptor.ruta.empty());
+  Apunta(receptor.ruta);
+  ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
+  // It stops sending: every read times out until the source gives up, one notice.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  EXPECT_EQ(notas.Textos(), (std::vector<std::string>{ausente, callado}));
+  EXPECT_TRUE(hilo.Para());
+
+  std::ifstream f(log, std::ios::binary);
+  f.seekg(static_cast<std::streamoff>(tamanyo_log));
+  const std::string escrito((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(escrito.find("source 0 waits for its device " + enlace_ + " ("), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("source 0 hears nothing from " + enlace_ + " ("), std::string::npos) << escrito;
 }
 
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {

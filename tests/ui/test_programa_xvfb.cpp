@@ -1294,6 +1294,43 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
   }));
 }
 
+// A receiver that sent stops: the status cell turning red was all the window
+// said. Now a notice over the map says so once, naming the device by its path
+// and what to do, and the log keeps it with the reason.
+TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnce) {
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  // One second of RMC and GGA dated now, until the status cell shows reception.
+  int64_t t = platform::NowUtcMillis() / 1000 * 1000;
+  std::vector<uint16_t> recibe;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    const std::string s = trtest::Segundo_NMEA(t, 46.5, 13.8, 1000.0f, true);
+    t += 1000;
+    if (::write(pty.master, s.data(), s.size()) < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", recibe) &&
+           Pixel(recibe, kCeldaX, kCeldaY) == kVerdeRecibe;
+  })) << testenv::FileText(raiz_ + "salida.txt");
+  // Silent now: within the read time-out the notice comes.
+  const std::string log = raiz_ + "home/tarvolin_log.txt";
+  const std::string aviso = "The receiver at " + pty.ruta + " sends nothing. Check its cable";
+  ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(log).find(aviso) != std::string::npos; }))
+      << testenv::FileText(log);
+  std::vector<uint16_t> caja;
+  ASSERT_TRUE(Estable(caja, &recibe, 1000));
+  Guarda_PPM(caja, raiz_ + "receptor_callado.ppm");
+  EXPECT_NE(Pixel(caja, kCeldaX, kCeldaY), kVerdeRecibe);
+  // Further reads time out: the notice is not repeated.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const std::string escrito = testenv::FileText(log);
+  const size_t primero = escrito.find(aviso);
+  EXPECT_EQ(escrito.find(aviso, primero + 1), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("source 0 hears nothing from " + pty.ruta + " ("), std::string::npos) << escrito;
+}
+
 // Another program hands a receiver's sentences over the request queue while the
 // GPS is on (its receiver silent): twelve seconds of RMC and GGA, in either
 // order, move the own mobile there (read back with F|3,0) and the view with it.
