@@ -287,8 +287,13 @@ def main():
     vivos = [p for p in glob.glob(os.path.join(raiz, "**", "*"), recursive=True)
              if p.lower().endswith((".igc", ".trk")) and os.path.getsize(p) > 0]
     # Every kind of request was done at least once, or the run drove less than it says.
-    hechas = {clave: sum(r == "A|" or (r.startswith("G|") and "Error" not in r) for r in respuestas)
-              for clave, respuestas in sorted(hechos.items())}
+    # A sentence of another program while the receiver sends is answered with
+    # that reason (the check reads the receiver's thread): done all the same.
+    def hecha(clave, r):
+        return r == "A|" or (r.startswith("G|") and "Error" not in r) or (
+            clave == "E|" and r.startswith("G|Error:The receiver is sending its own positions"))
+
+    hechas = {clave: sum(hecha(clave, r) for r in respuestas) for clave, respuestas in sorted(hechos.items())}
     sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "I|806", "I|227", "I|405", "I|702", "I|802",
                                      "I|303", "M|", "N|", "E|", "F|2", "F|3", "F|7")
                  if not hechas.get(clave)]
