@@ -9,6 +9,7 @@
 #include "app/acciones_elemento.h"
 #include "app/espacio_trabajo.h"
 #include "app/recuperacion.h"
+#include "app/vista_abridor.h"
 #include "core/filenames.h"
 #include "elements/balizas.h"
 #include "elements/pantalla.h"
