@@ -335,6 +335,19 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(arrancado) << "the start did not end with the map shown: look at " << raiz_ << "arranque.ppm\n"
                            << testenv::FileText(raiz_ + "salida.txt");
   }
+  // A next start of the program in the same folders, up to its window (which
+  // may hold a question: nothing is answered here).
+  void Arranca_De_Nuevo() {
+    pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
+    ASSERT_GT(pid_, 0);
+    xid_ = 0;
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      std::string out;
+      if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
+      xid_ = std::strtoul(out.c_str(), nullptr, 10);
+      return xid_ != 0;
+    }, std::chrono::seconds(90))) << "no window";
+  }
   // The window's pixels once two pictures 200 ms apart agree (and, when
   // given, differ from `otro` in more than `minimo` pixels); false when that
   // did not come within 30 s.
@@ -984,15 +997,7 @@ TEST_F(ProgramaXvfb, AnEditLeftAtTheDesktopsEndIsOfferedBackAtTheNextStart) {
   EXPECT_EQ(Balizas_Gpsbabel(copia), (std::vector<std::string>{todas[0], todas[2], todas[3]}));
 
   // The next start: no language question now, the recovery question over the window.
-  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
-  ASSERT_GT(pid_, 0);
-  xid_ = 0;
-  ASSERT_TRUE(testenv::WaitUntil([&] {
-    std::string out;
-    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
-    xid_ = std::strtoul(out.c_str(), nullptr, 10);
-    return xid_ != 0;
-  }, std::chrono::seconds(90))) << "no window";
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
   ASSERT_TRUE(testenv::WaitUntil(
       [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -1060,15 +1065,7 @@ TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
   EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
   EXPECT_FALSE(testenv::FileText(raiz_ + "home/default.cjt").empty()) << "no workspace at the session's end";
 
-  pid_ = Lanza({TARVOLIN_TEST_PROGRAMA}, entorno_, raiz_ + "salida.txt");
-  ASSERT_GT(pid_, 0);
-  xid_ = 0;
-  ASSERT_TRUE(testenv::WaitUntil([&] {
-    std::string out;
-    if (!guitest::RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Tarvolin$"}, out)) return false;
-    xid_ = std::strtoul(out.c_str(), nullptr, 10);
-    return xid_ != 0;
-  }, std::chrono::seconds(90))) << "no window";
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
   std::vector<uint16_t> siguiente;
   ASSERT_TRUE(testenv::WaitUntil(
       [&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho) && Colores(siguiente) > 200; },
