@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -572,6 +573,66 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
             Sin_Hora_Ni_Limites(Cambia(Cambia(canonica, "<wpt lat=\"36.43\" lon=\"-116.95\">",
                                               "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"),
                                        "<name>Spring</name>", "<name>Well</name>")));
+}
+
+// A GPX 1.1 file of one track of 40 points written by another program with
+// 7 to 9 decimals and altitudes to the centimetre, a point of it with an
+// extension (kept as read) and the others plain.
+std::string Gpx_Track_Fino() {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                  "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>fine</name><trkseg>\n";
+  char linea[256];
+  for (int i = 0; i < 40; ++i) {
+    const int decimales = 7 + i % 3;
+    std::snprintf(linea, sizeof linea,
+                  "<trkpt lat=\"%.*f\" lon=\"%.*f\"><ele>%.2f</ele><time>2024-05-01T10:%02d:00Z</time>%s</trkpt>\n",
+                  decimales, 36.123456789 + i * 0.000123457, decimales, -116.987654321 + i * 0.000098765,
+                  1234.56 + i * 0.37, i, i == 5 ? "<extensions><hr>96</hr></extensions>" : "");
+    t += linea;
+  }
+  return t + "</trkseg></trk>\n</gpx>\n";
+}
+
+// A track of finer positions than a millionth of a degree, renamed by the
+// track's menu (759, which writes it under the new name), then one point moved
+// and saved by the track's Save (752): gpsbabel reads every other point of the
+// saved file as it read the original (its positions to 9 decimals, its
+// altitudes), the track's name and the moved point being the only change.
+// Before, every plain point was written with 6 decimals.
+TEST_F(GuardaBalizas, ATrackRenamedOrEditedKeepsEveryOtherPointsDigits) {
+  const std::string carpeta = Carpeta("fino"), fichero = carpeta + "fine.gpx", nuevo = carpeta + "walk.gpx";
+  std::ofstream(fichero) << Gpx_Track_Fino();
+  const std::string babel = Gpx_Gpsbabel(fichero);
+  ASSERT_NE(babel.find("lat=\"36.123703703\""), std::string::npos) << babel;
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+  TVolGPS* track = visor_->Coleccion_Tracks.Track(0);
+  {
+    guitest::DialogScript guion;
+    guion.Act(125, [](platform::Dialog& d) {
+      d.SetItemText(1038, "walk.gpx");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(759, track, 0), 1);
+  }
+  ASSERT_TRUE(fs::exists(nuevo));
+  const std::string renombrado = Cambia(babel, "<name>fine</name>", "<name>walk</name>");
+  EXPECT_EQ(Gpx_Gpsbabel(nuevo), renombrado);
+
+  // The track as gpsbabel reads it (the header is the save's once the content changed).
+  const auto Track = [](const std::string& gpx) { return gpx.substr(std::min(gpx.find("<trk>"), gpx.size())); };
+  const std::string antes = Track(Gpx_Gpsbabel(nuevo));
+  track->puntos[20].posicion.lat += 0.001;
+  track->Marca_Modificado();
+  {
+    guitest::DialogScript guion;  // its own file: no dialog
+    EXPECT_EQ(visor_->Accion_Elemento(752, track, 0), 1);
+  }
+  EXPECT_FALSE(track->Esta_Modificado());
+  const std::string movido = Track(Gpx_Gpsbabel(nuevo));
+  const std::regex punto20("<trkpt lat=\"[^\"]*\" lon=\"[^\"]*\">(\\s*<ele>[^<]*</ele>\\s*<time>2024-05-01T10:20:00Z)");
+  EXPECT_EQ(std::regex_replace(movido, punto20, "P20$1"), std::regex_replace(antes, punto20, "P20$1"));
+  EXPECT_NE(movido, antes);
 }
 
 }  // namespace
