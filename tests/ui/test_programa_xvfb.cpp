@@ -1079,6 +1079,43 @@ TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// A GPX file of waypoints, a route and a track handed over by a second start
+// over the sample map, then SIGTERM: the workspace the end writes lists the file once; the next start
+// opens it again, so that its own end lists it again, once. Before, the
+// workspace left out a file of several kinds and the next start lost it.
+TEST_F(ProgramaXvfb, TheDesktopsEndKeepsAGpxOfSeveralKindsForTheNextStart) {
+  const std::string gpx = raiz_ + "tour.gpx";
+  std::string texto = kCuatroBalizas;
+  texto.replace(texto.find("</gpx>"), 6,
+                "<rte><name>Loop</name><rtept lat=\"57.70\" lon=\"11.90\"/><rtept lat=\"57.80\" lon=\"12.00\"/></rte>\n"
+                "<trk><name>Walk</name><trkseg><trkpt lat=\"57.71\" lon=\"11.91\"/><trkpt lat=\"57.79\" lon=\"12.01\"/>"
+                "</trkseg></trk>\n</gpx>\n");
+  std::ofstream(gpx) << texto;
+  const auto Veces = [&] {
+    const std::string perfil = testenv::FileText(raiz_ + "home/default.cjt");
+    size_t n = 0;
+    for (size_t p = perfil.find(gpx); p != std::string::npos; p = perfil.find(gpx, p + 1)) ++n;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
+  ASSERT_GT(segundo, 0);
+  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+  std::vector<uint16_t> abierto;
+  EXPECT_TRUE(Estable(abierto, &pantalla_, 100)) << "the first window did not change";
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(Veces(), 1u) << testenv::FileText(raiz_ + "home/default.cjt");
+
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
+  std::vector<uint16_t> siguiente;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho); },
+                                 std::chrono::seconds(90)));
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(Veces(), 1u) << "not opened again at the next start\n" << registro;
+  EXPECT_EQ(testenv::FileText(gpx), texto);
+}
+
 // The flight's pictures: the live track's red, the mobile's cursor, the
 // status cell's green once the source receives (the window's 16-bit colours).
 constexpr uint16_t kRojoTrack = 0xF800, kColorCursor = 0xE104, kVerdeRecibe = 0x07E0;
