@@ -348,6 +348,15 @@ class ProgramaXvfb : public ::testing::Test {
       return xid_ != 0;
     }, std::chrono::seconds(90))) << "no window";
   }
+  // Hands `fichero` to the running program by a second start, which ends with
+  // 0; `despues` gets the first window once it changed in more than `minimo`
+  // pixels from the picture of its start.
+  void Segundo_Arranque(const std::string& fichero, std::vector<uint16_t>& despues, int minimo) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, fichero}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    EXPECT_TRUE(Estable(despues, &pantalla_, minimo)) << "the first window did not change";
+  }
   // The window's pixels once two pictures 200 ms apart agree (and, when
   // given, differ from `otro` in more than `minimo` pixels); false when that
   // did not come within 30 s.
@@ -487,11 +496,8 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
     t << "</trkseg></trk></gpx>\n";
   }
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
-  ASSERT_GT(segundo, 0);
-  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   std::vector<uint16_t> despues;
-  EXPECT_TRUE(Estable(despues, &pantalla_, 100)) << "the first window did not change";
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(gpx, despues, 100));
   Guarda_PPM(despues, raiz_ + "track.ppm");
   EXPECT_EQ(Termina(), 0);
 }
@@ -501,13 +507,10 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
 TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
   REQUIRE_SHARED_TESTDATA();
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_,
-                              raiz_ + "segundo.txt");
-  ASSERT_GT(segundo, 0);
-  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   std::vector<uint16_t> despues;
   // Most of the map window changes (the map's relief gives way to the flight).
-  EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
+  ASSERT_NO_FATAL_FAILURE(
+      Segundo_Arranque(testenv::SharedTestdata() + "xcsoar/0asljd01.igc", despues, kAncho * kAlto / 4));
   Guarda_PPM(despues, raiz_ + "lejos.ppm");
   EXPECT_EQ(Termina(), 0);
 }
@@ -1098,11 +1101,8 @@ TEST_F(ProgramaXvfb, TheDesktopsEndKeepsAGpxOfSeveralKindsForTheNextStart) {
     return n;
   };
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
-  ASSERT_GT(segundo, 0);
-  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   std::vector<uint16_t> abierto;
-  EXPECT_TRUE(Estable(abierto, &pantalla_, 100)) << "the first window did not change";
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(gpx, abierto, 100));
   EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
   EXPECT_EQ(Veces(), 1u) << testenv::FileText(raiz_ + "home/default.cjt");
 
