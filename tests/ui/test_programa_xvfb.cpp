@@ -13,7 +13,8 @@
 // asks the language. The accelerated-picture setting picks the window's
 // picture path, which the program's log names. A hold menu's "Replay from
 // here" on the second of two tracks replays that one; a route's properties
-// show named fields without -9999; Save as takes a whole typed path.
+// show named fields without -9999; Save as takes a whole typed path; a
+// waypoint made by a tap is drawn as the stylus lifts.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <mqueue.h>
@@ -2163,6 +2164,38 @@ TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
   for (const char* nombre : {"UNO", "DOS", "TRES", "CUATRO"})
     EXPECT_NE(texto.find(nombre), std::string::npos) << nombre << " is not in the file:\n" << texto;
   EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.rte"));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Waypoints > Create waypoints by tapping, then taps as a user's stylus makes
+// them, lifted a moment after it touched: each waypoint is drawn as the
+// stylus lifts, with nothing else repainting the map (only the tap's cross
+// showed, until something else drew the map again).
+TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> menu, antes;
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &pantalla_, 500)) << "no Waypoints menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXCrear), std::to_string(kYCrear), "click", "1"}));
+  ASSERT_TRUE(Estable(antes, &menu, 500));
+  // The first makes the file the waypoints go to, the second only a waypoint.
+  for (const auto& [x, y] : {std::pair{150, 200}, std::pair{300, 350}}) {
+    SCOPED_TRACE(x);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    std::vector<uint16_t> despues;
+    ASSERT_TRUE(Estable(despues));
+    const std::string imagen = raiz_ + "toque" + std::to_string(x) + ".ppm";
+    Guarda_PPM(despues, imagen);
+    // The waypoint's symbol and name beside the tap, not only its 15-pixel cross.
+    int cambiados = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 60; ++dx) cambiados += Pixel(despues, x + dx, y + dy) != Pixel(antes, x + dx, y + dy);
+    EXPECT_GT(cambiados, 100) << "no waypoint drawn: look at " << imagen;
+    antes = despues;
+  }
   EXPECT_EQ(Termina(), 0);
 }
 
