@@ -596,7 +596,7 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
 // Saved again, it asks nothing. Save all (502) of another route edited writes
 // it into the same file, whose .BAK holds the save before; so does the
 // file's track by its Save (752). Save as... another GPX file writes the
-// route alone. Before, the browser proposed a route or
+// route alone, which is then no longer the first file's. Before, the browser proposed a route or
 // track file of its own (a GPX file was refused for the route).
 TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   const std::string carpeta = Carpeta("ruta_gpx"), fichero = carpeta + "tour.gpx";
@@ -696,6 +696,19 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(testenv::FileText(fichero), tour);
   DString propuesto;
   EXPECT_STREQ(r1->Retorna_Fichero_Guardar(propuesto).Text(), (carpeta + "alone.gpx").c_str());
+  // Without that route the file's waypoints cannot write it whole: their save
+  // proposes a new name beside it (cancelled here), and it stays as it was.
+  ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "tour-1");
+      d.Press(platform::kIdCancel);
+    });
+    principal_->Comando(406, DString());
+    Settle();
+  }
+  EXPECT_EQ(testenv::FileText(fichero), tour);
 }
 
 // A GPX 1.1 file of one track of 40 points written by another program with
