@@ -556,7 +556,9 @@ void TVisor_Tarvolin_Comun::Carga_Relieve_Posicion(const TPuntoCoord& posicion) 
 void TVisor_Tarvolin_Comun::Comprueba_Envio_Posiciones() {
   auto* emisor = dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente());
   if (emisor == nullptr || !emisor->Terminado() || !emisor->Deshabilitado()) return;
-  DString texto = emisor->Mensaje_Error();
+  // The user's words; the log has the error itself.
+  DString texto = emisor->Aviso();
+  if (texto.IsEmpty()) texto = emisor->Mensaje_Error();
   if (texto.IsEmpty()) {
     texto = "Error NULL! ";
     texto += emisor->Estado();

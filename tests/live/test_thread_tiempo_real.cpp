@@ -484,27 +484,6 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
 }
 
-// The notices the user is shown, as the window's sink gets them (any thread).
-class Notas {
- public:
-  Notas() { ReportSink::Install(&Notas::Anota, this); }
-  ~Notas() { ReportSink::Install(nullptr, nullptr); }
-  std::vector<std::string> Textos() const {
-    std::lock_guard<std::mutex> l(m_);
-    return textos_;
-  }
-
- private:
-  static int Anota(void* contexto, int codigo, const char* texto, int) {
-    auto* self = static_cast<Notas*>(contexto);
-    std::lock_guard<std::mutex> l(self->m_);
-    self->textos_.emplace_back(texto);
-    return codigo;
-  }
-  mutable std::mutex m_;
-  std::vector<std::string> textos_;
-};
-
 // A receiver absent at the start, then one that stops sending: each is told to
 // the user once, in words that name the device by its path (not "COM1") and say
 // what to do, and the log keeps the reason beside that path.
@@ -520,7 +499,7 @@ TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
   std::filesystem::remove(enlace_);
   // The link names nothing: the pattern itself names the device looked for.
   platform::SetSerialDevicePatterns({enlace_});
-  Notas notas;
+  trtest::Notas notas;
   TControlFlota flota(nullptr, nullptr);
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
   hilo.Inicia(std::make_shared<Sumidero>());
