@@ -91,8 +91,9 @@ const PalabrasFallo& Palabras(NetFailure kind) {
   return kOtroFallo;
 }
 
+// The error text with the reason after it, unless the text holds it already.
 DString Con_Detalle(const DString& texto, const DString& detalle) {
-  if (detalle.IsEmpty()) return texto;
+  if (detalle.IsEmpty() || texto.FindText(detalle.Text()) >= 0) return texto;
   return texto + " (" + detalle + ")";
 }
 
