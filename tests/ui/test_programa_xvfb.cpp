@@ -403,12 +403,6 @@ class ProgramaXvfb : public ::testing::Test {
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(Estable(menu, &antes, 500)) << "no menu at " << x << ", " << y;
   }
-  // Hands `fichero` to the running program by a second start, as a user
-  // opening it from the desktop does.
-  void Abre_Desde_Fuera(const std::string& fichero) {
-    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, fichero}, entorno_, raiz_ + "segundo.txt");
-    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
-  }
   // Another program's request through the program's queues, and the answer
   // (with its line end).
   std::string Pide(const std::string& peticion) {
@@ -2080,10 +2074,9 @@ TEST_F(ProgramaXvfb, ReplayFromHereOnTheSecondOfTwoTracksReplaysThatTrack) {
   const std::string monte = raiz_ + "mountain.gpx";
   Escribe_Track_Montanya(monte);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(monte));
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(testenv::SharedTestdata() + "xcsoar/0asljd01.igc"));
   std::vector<uint16_t> abiertos, menu;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 1000));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(monte, abiertos, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(testenv::SharedTestdata() + "xcsoar/0asljd01.igc", abiertos, 1000));
   Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
   // The flight's line is the most common colour on the white paper of the map
   // (no map there; the walk is far away).
@@ -2196,9 +2189,8 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
   const std::string ruta = raiz_ + "rio.gpx";
   Escribe_Ruta(ruta);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
   std::vector<uint16_t> abiertos, menu, dialogo, final;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
   ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
   Guarda_PPM(menu, raiz_ + "menu.ppm");
   const std::string w = std::to_string(xid_);
@@ -2228,13 +2220,12 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
 // folder typed in the browser's Name box: the route is written there (the
 // browser refused a typed path), and nothing into the folder listed.
 TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
-  const std::string ruta = raiz_ + "rio.gpx", otra = raiz_ + "otra/", nueva = otra + "nueva.rte";
+  const std::string ruta = raiz_ + "rio.gpx", otra = raiz_ + "otra/", nueva = otra + "nueva.gpx";
   Escribe_Ruta(ruta);
   std::filesystem::create_directories(otra);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
   std::vector<uint16_t> abiertos, menu, navegador, escrito, guardado;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
   ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
   const std::string w = std::to_string(xid_);
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));  // Save route as...
@@ -2256,7 +2247,7 @@ TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
   const std::string texto = testenv::FileText(nueva);
   for (const char* nombre : {"UNO", "DOS", "TRES", "CUATRO"})
     EXPECT_NE(texto.find(nombre), std::string::npos) << nombre << " is not in the file:\n" << texto;
-  EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.rte"));
+  EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.gpx"));
   EXPECT_EQ(Termina(), 0);
 }
 

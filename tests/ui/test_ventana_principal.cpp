@@ -505,6 +505,68 @@ TEST_F(VentanaPrincipal, AZoomsTilesShowSoonAfterTheyAreRead) {
   EXPECT_GT(con_teselas_tardias, 0) << "no key's tiles came after its picture";
 }
 
+// A zoom key over a long track shows the new scale at once with the track
+// from a coarser level of detail (the one a view four times smaller draws),
+// and the full picture follows as the window's deferred redraw: the picture
+// the same zoom drawn whole at once gives, pixel for pixel, the zoom's bold
+// percentage included.
+TEST_F(VentanaPrincipal, AZoomKeyDrawsALongTrackCoarserFirstThenTheFullPicture) {
+  Abre_Mapa();
+  // A wandering track of 20,000 points, 10 to 40 m apart, over the sample map.
+  const std::string gpx = testenv::ScratchDir() + "track_largo_zoom.gpx";
+  {
+    std::ofstream f(gpx, std::ios::binary | std::ios::trunc);
+    f << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>long</name><trkseg>\n";
+    double lon = 11.68, lat = 57.70, rumbo = 0.0;
+    uint32_t semilla = 12345;
+    for (int i = 0; i < 20000; ++i) {
+      semilla = semilla * 1664525u + 1013904223u;
+      rumbo += (static_cast<double>(semilla >> 8) / (1u << 24) - 0.5) * 1.2;
+      const double metros = 10.0 + 30.0 * static_cast<double>(semilla & 0xFF) / 255.0;
+      lat += metros * std::cos(rumbo) / 111200.0;
+      lon += metros * std::sin(rumbo) / (111200.0 * std::cos(lat * M_PI / 180.0));
+      // Kept within the map's middle.
+      if (std::abs(lat - 57.70) > 0.08 || std::abs(lon - 11.68) > 0.15) rumbo += M_PI;
+      char linea[96];
+      std::snprintf(linea, sizeof linea, "<trkpt lat=\"%.7f\" lon=\"%.7f\"/>\n", lat, lon);
+      f << linea;
+    }
+    f << "</trkseg></trk>\n</gpx>\n";
+  }
+  ASSERT_NE(visor_->Abridor().Abre_Fichero(gpx.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kComoTrack), nullptr)
+      << (cajas_.textos.empty() ? "" : cajas_.textos.back());
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    windows_.RunUntilIdle();
+    return visor_->Coleccion_Tracks.Num_Tracks() == 1 && visor_->Coleccion_Tracks.Track(0)->puntos.Count() == 20000;
+  }));
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  const TVolGPS& track = *visor_->Coleccion_Tracks.Track(0);
+  auto tecla = [&](uint32_t k) {
+    windows_.InjectKey(k, true);
+    windows_.InjectKey(k, false);
+    windows_.RunUntilIdle();
+  };
+  tecla(platform::kKeyUp);
+  const int nivel_boceto = track.cuentas_dibujo.nivel;
+  const std::vector<uint16_t> boceto = Pantalla();
+  EXPECT_TRUE(principal_->Mapa().Redibujo_Pendiente()) << "no full picture owed";
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  const std::vector<uint16_t> completa = Pantalla();
+  EXPECT_GT(track.cuentas_dibujo.nivel, 0) << "the track is long enough for levels of detail";
+  EXPECT_EQ(nivel_boceto, track.cuentas_dibujo.nivel + 1);
+  EXPECT_TRUE(boceto != completa) << "the draft showed the full picture";
+  // The same zoom drawn whole at once: back out with the key, then in as the
+  // key zooms, without its draft.
+  tecla(platform::kKeyDown);
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  visor_->Zoom_Entra(visor_->vista.GetRect().Centre(), true, -1.0);
+  visor_->RedrawView(nullptr);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(principal_->Mapa().Redibujo_Pendiente());
+  EXPECT_TRUE(Pantalla() == completa) << "the full picture after the draft differs from a whole draw";
+}
+
 // On the map window a tap-and-hold opens the viewer's context menu when the
 // stylus is lifted where it was held; moving more than 3 pixels first turns it
 // into a drag. A double tap opens the menu at once.
