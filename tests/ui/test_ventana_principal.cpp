@@ -27,7 +27,9 @@
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
 #include "live/movil_moving_map.h"
+#include "live/thread_tiempo_real.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/lista_protocolos.h"
 #include "tracks/punt_vol.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
@@ -37,9 +39,11 @@
 #include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
+#include "platform/serial.h"
 #include "platform/surface.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
@@ -61,6 +65,7 @@
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/live/thread_tiempo_real_util.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_edicion_ventana.h"
@@ -319,6 +324,60 @@ TEST_F(VentanaPrincipal, NoticesShowOneBoxAtATime) {
   ASSERT_EQ(cajas_.textos.size(), 1u);
   EXPECT_EQ(cajas_.textos[0], "first notice");
   EXPECT_FALSE(principal_->Aviso_Abierto());
+}
+
+// GPS switched on (237) with no receiver at source 0's port, the program
+// waiting for it, and with a receiver there that has sent nothing since: the
+// cell in the map's corner stayed white, as a receiver being connected that is
+// about to send (no mobile moved, so nothing redrew it). It is red now, as the
+// cell of a receiver whose data stopped.
+TEST_F(VentanaPrincipal, AReceiverWaitedForOrSilentSinceTheStartHasTheCellOfOneThatStopped) {
+  const std::string ruta = testenv::ScratchDir() + "receptor-esperado";
+  std::filesystem::remove(ruta);
+  struct Restaura {
+    std::vector<std::string> patrones = platform::SerialDevicePatterns();
+    int espera = Config().Comm_NNEA_Timeout.Value();
+    TConfigPuerto antes{nullptr};
+    ~Restaura() {
+      platform::SetSerialDevicePatterns(patrones);
+      Config().Comm_NNEA_Timeout.Set(espera);
+      Config().Puertos.At(0).Copia(antes);
+    }
+  } restaura;
+  ListaProtocolos().FillProtocolList();
+  TConfigPuerto& puerto = Config().Puertos.At(0);
+  restaura.antes.Copia(puerto);
+  puerto.puerto = 0;
+  puerto.nombre_protocolo = "NMEA";
+  Config().Comm_NNEA_Timeout.Set(300);
+  platform::SetSerialDevicePatterns({ruta});
+  // The sources' notices reach the main window, as the start's window step makes them.
+  visor_->Asigna_Ventana(windows_.SharedQueue(), principal_->Ventana());
+  const platform::WinHandle mapa = principal_->Mapa().Ventana();
+  const platform::Rect r = windows_.ClientRect(mapa);
+  // The top band of the cell (the view's 36 rightmost columns), above its text.
+  const platform::Point en = windows_.ClientToScreen(mapa, {r.right - 3, r.top + 2});
+  const auto celda = [&] {
+    clock_.Advance(50);
+    windows_.RunUntilIdle();
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    return v.Row(en.y)[en.x];
+  };
+  constexpr uint16_t kRojo = 0xF800;
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  for (const bool presente : {false, true}) {
+    SCOPED_TRACE(presente ? "silent since the start" : "waited for");
+    if (presente) std::filesystem::create_symlink(pty.ruta, ruta);
+    windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(237, 0));
+    TThreadTiempoReal* hilo = visor_->Flota.Hilo(0);
+    ASSERT_NE(hilo, nullptr);
+    EXPECT_TRUE(testenv::WaitUntil([&] { return celda() == kRojo; })) << std::hex << celda();
+    EXPECT_EQ(hilo->Actual().status, kEstadoSinDatos);
+    visor_->Flota.Para_Fuentes(0);
+    visor_->RedrawView(nullptr);
+  }
+  std::filesystem::remove(ruta);
 }
 
 // Keys run the keys list's commands: the arrows zoom (101, 102) and the fourth
