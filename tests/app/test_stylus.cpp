@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,6 +416,29 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
   EXPECT_EQ(std::string(track_->Nombre().Text()), carpeta_ + "nuevo.igc");
   EXPECT_TRUE(Existe("nuevo.igc"));
   EXPECT_FALSE(Existe("vuelo.igc"));
+}
+
+// A track going by a name, not a file, the working folder holding the user's
+// own file of that name: the rename changes the name alone, and the deletion
+// closes the track alone. Before, the rename wrote the track into the working
+// folder under the new name and deleted the user's file, as did the deletion.
+TEST_F(FicherosTrack, ATrackWithoutAFileNeverTouchesTheWorkingFolder) {
+  testenv::WorkingFolder en(carpeta_);
+  std::ofstream(carpeta_ + "paseo") << "the user's own\n";
+  const auto Intactos = [&] {
+    EXPECT_EQ(testenv::FileText(carpeta_ + "paseo"), "the user's own\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta_), std::filesystem::directory_iterator()), 2)
+        << "only vuelo.igc and the user's file";
+  };
+  track_->Pon_Nombre("paseo");
+  guion_.textos = {"otro"};
+  EXPECT_EQ(v_.Accion_Elemento(759, track_, 0), 1);
+  EXPECT_EQ(std::string(track_->Nombre().Text()), "otro");
+  Intactos();
+  track_->Pon_Nombre("paseo");
+  EXPECT_EQ(v_.Accion_Elemento(758, track_, 0), 1);
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 0);
+  Intactos();
 }
 
 // The windows' options sheet as the viewer sees it: each run noted by its
