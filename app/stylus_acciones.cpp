@@ -118,10 +118,9 @@ void TVisor_TarvolinPocket::Borra_Fichero_Track(TElementoGPS* elemento) {
   const DString fichero = t->Nombre();
   const TFicheroComun* comun = t->Comun_Propio();
   const bool propio = comun == nullptr && IsAbsolutePath(fichero.Text());
-  const DString pregunta =
-      comun != nullptr
-          ? FormatLanguageText(LanguageText("ZarerADE", 363).Text(), FileNameOf(comun->Fichero().Text()).Text())
-          : FormatLanguageText(LanguageText("ZarerADE", 104).Text(), FileNameOf(fichero.Text()).Text());
+  const int texto = comun != nullptr ? 363 : propio ? 104 : 365;
+  const DString pregunta = FormatLanguageText(LanguageText("ZarerADE", texto).Text(),
+                                              FileNameOf(comun != nullptr ? comun->Fichero().Text() : fichero.Text()).Text());
   if (Muestra_Mensaje(pregunta, LanguageText("ZarerADE", 0), kMensajeYesNo) != platform::kIdYes) return;
   Quita(t);
   if (propio) platform::DeleteFileNarrow(fichero.Text());
