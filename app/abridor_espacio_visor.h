@@ -2,8 +2,9 @@
 // TAbridorEspacioVisor: how the main viewer opens the entries of a workspace
 // profile: maps, tracks and waypoint files through its file opener (so code is
 // refused as when the user picks the file), elevation models through the
-// viewer (into the recent files), routes through the data model, messages and
-// questions in the viewer's message box. Not a base of the viewer: the names
+// viewer (into the recent files), routes through the data model, a GPX file
+// listed as waypoints or a route as the opener reads it, with all it holds;
+// messages and questions in the viewer's message box. Not a base of the viewer: the names
 // are the viewer's own with other arguments.
 //
 // Threads: the user-interface thread.
@@ -25,5 +26,7 @@ class TAbridorEspacioVisor : public TAbridorEspacio {
   bool Confirma(const DString& texto) override;
 
  private:
+  // A GPX file: waypoints, routes and tracks, as the file opener reads it.
+  bool Abre_GPX(const DString& ruta);
   TVisor_Tarvolin_Comun& visor_;
 };

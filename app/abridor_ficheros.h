@@ -114,9 +114,10 @@ class TAbridorFicheros {
   // The highest counter a downloaded track's name takes.
   static constexpr int kMaximoContador = 98;
 
- private:
   // Whether the file is code: then refused with its message.
   bool Es_Codigo(const char* path);
+
+ private:
   // A map that failed for want of a projection (`motivo`), opened with the one
   // the user gives; null when not given or it failed (told).
   TChartBase* Abre_Con_Proyeccion(const char* path, const DString& motivo, int modo);

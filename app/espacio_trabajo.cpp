@@ -1,23 +1,31 @@
 #include "app/espacio_trabajo.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "app/datos_tarvolin.h"
 #include "app/perfil.h"
 #include "core/filenames.h"
+#include "elements/fichero_comun.h"
 #include "services/config.h"
 #include "services/idioma.h"
 
 namespace {
 
 // Appends the file of every element 0..n-1 that came from a file (a track
-// received from a device carries no file until it is saved).
+// received from a device carries no file until it is saved); an element of a
+// GPX file of several elements gives that file to `comunes` instead, once for
+// all of them.
 template <class Elemento>
-void Anyade_Ficheros(std::vector<DString>& lista, int n, Elemento&& elemento) {
+void Anyade_Ficheros(std::vector<DString>& lista, std::vector<DString>& comunes, int n, Elemento&& elemento) {
   for (int i = 0; i < n; ++i) {
     const TElementoGPS* e = elemento(i);
-    if (!e->Tiene_Flag(kFlagSinFichero)) lista.push_back(e->Nombre());
+    if (const TFicheroComun* comun = e->Comun_Propio()) {
+      if (std::find(comunes.begin(), comunes.end(), comun->Fichero()) == comunes.end()) comunes.push_back(comun->Fichero());
+    } else if (!e->Tiene_Flag(kFlagSinFichero)) {
+      lista.push_back(e->Nombre());
+    }
   }
 }
 
@@ -93,13 +101,18 @@ bool Guarda_Espacio_Trabajo(TDatos_Tarvolin& datos, const TVistaEspacio& vista, 
   }
   perfil.extension = vista.extension;
   const std::vector<TVolGPS*> tracks = datos.Tracks_Abiertos();
-  Anyade_Ficheros(perfil.tracks, static_cast<int>(tracks.size()),
+  std::vector<DString> comunes;
+  Anyade_Ficheros(perfil.tracks, comunes, static_cast<int>(tracks.size()),
                   [&](int i) { return tracks[static_cast<size_t>(i)]; });
-  Anyade_Ficheros(perfil.balizas, datos.Coleccion_Balizas.Num_Balizas(),
+  Anyade_Ficheros(perfil.balizas, comunes, datos.Coleccion_Balizas.Num_Balizas(),
                   [&](int i) { return datos.Coleccion_Balizas.Balizas(i); });
-  Anyade_Ficheros(perfil.relieves, datos.Coleccion_Relieves.Num_Relieves(),
+  Anyade_Ficheros(perfil.relieves, comunes, datos.Coleccion_Relieves.Num_Relieves(),
                   [&](int i) { return datos.Coleccion_Relieves.Relieve(i); });
-  Anyade_Ficheros(perfil.rutas, datos.Coleccion_Rutas.Num_Rutas(), [&](int i) { return datos.Coleccion_Rutas.Ruta(i); });
+  Anyade_Ficheros(perfil.rutas, comunes, datos.Coleccion_Rutas.Num_Rutas(),
+                  [&](int i) { return datos.Coleccion_Rutas.Ruta(i); });
+  // A GPX file of several kinds among the waypoint files: its opening brings
+  // back all it holds.
+  perfil.balizas.insert(perfil.balizas.end(), comunes.begin(), comunes.end());
   return perfil.Guarda(fichero, error);
 }
 

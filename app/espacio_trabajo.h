@@ -34,9 +34,11 @@ class TAbridorEspacio {
   // (2 when the profile lists fewer than two maps, else 1).
   virtual bool Abre_Mapa(const DString& ruta, int modo) = 0;
   virtual bool Anyadir_Vuelo_GPS(const DString& ruta) = 0;
+  // A waypoint file; a GPX file with all it holds (waypoints, routes, tracks).
   virtual bool Abre_Balizas(const DString& ruta) = 0;
   // An elevation model, remembered in the recent files.
   virtual bool Carga_Relieve(const DString& ruta) = 0;
+  // A route file; a GPX file as Abre_Balizas opens it.
   virtual bool Abre_Ruta(const DString& ruta) = 0;
   // Tells the user something (a message box).
   virtual void Avisa(const DString& texto) = 0;
@@ -56,7 +58,8 @@ DString Ruta_Espacio_Trabajo_Automatico();
 
 // Writes the workspace: every open map but the empty placeholder, every track,
 // waypoint file, elevation model (of the active relief list) and route that
-// came from a file, and the view's extent. False, with nothing written, when no
+// came from a file (a GPX file of several kinds once, among the waypoint
+// files), and the view's extent. False, with nothing written, when no
 // map is open or the view's extent is not set, and when the profile cannot be
 // written (`error` then says why).
 bool Guarda_Espacio_Trabajo(TDatos_Tarvolin& datos, const TVistaEspacio& vista, const char* fichero, DString& error);

@@ -46,7 +46,7 @@ bool TVisor_Tarvolin_Comun::Guarda_Espacio_Trabajo(const DString& fichero) {
 
 void TVisor_Tarvolin_Comun::Coloca_Vista_Mapa(bool mantener, const TRectProy& extension, double metros_pixel) {
   // The last map at one screen pixel a map pixel, unscrolled.
-  vista_->scroll_offset = vector2D(0.0, 0.0);
+  vista_->Unscroll();
   vista_->scale = Escala_Mapa_Actual();
   Proyeccion_Vista_Mapa();
   Mapas_Cambiados();

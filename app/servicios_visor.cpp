@@ -64,7 +64,7 @@ void TVisor_Tarvolin_Comun::ApplyAction(int motivo, TElementoGPS* elemento) {
   TPuntoCoord centro;
   double escala = 0.0;
   if (Vista_Vacia() || !vista_->GetCentreAndScale(centro, escala)) {
-    vista_->scroll_offset = vector2D(0.0, 0.0);
+    vista_->Unscroll();
     motivo = 1;
   }
   vista_->needs_redraw = 1;

@@ -8,7 +8,6 @@
 #include "core/filenames.h"
 #include "devices/evento_gps.h"
 #include "devices/galileo_flujo.h"
-#include "devices/lector_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "devices/sentencia_nmea.h"
@@ -55,14 +54,12 @@ void Pide(TPuertoCom& puerto, const char* tipo, int vacios = 1, const char* camp
   TProtocoloGalileo::Envia_Sentencia_PBR(puerto, texto, espera);
 }
 
-// The next line of the instrument; with `reintenta`, once more when it holds no
-// sentence start; with `lanza`, silence throws. False when the instrument is silent.
-bool Lee(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) {
-  constexpr int kEsperaLinea = 500;  // ms per read
-  int r = Lee_Linea_Completa(puerto, linea, lanza, vacias, kEsperaLinea);
-  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Completa(puerto, linea, lanza, vacias, kEsperaLinea);
-  if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
-  return r >= 0;
+// The next line of the instrument, read and counted by the protocol's dialogue
+// reader; with `reintenta`, once more when it holds no sentence start; with
+// `lanza`, silence throws. False when the instrument is silent.
+bool Lee(const TProtocoloGalileo& protocolo, TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,
+         int vacias) {
+  return protocolo.Lee_Linea_NMEA(puerto, linea, reintenta, lanza, vacias) >= 0;
 }
 
 // Parses a received line (its parse error is thrown).
@@ -118,7 +115,7 @@ void TProtocoloGalileo::Identifica(TEventoGPS* evento, DString& identificacion, 
   Pide(puerto, "SNP");
   for (int i = 0; i <= kMaxAjenas && cancel.load() == 0; ++i) {
     std::string linea;
-    Lee(puerto, linea, i == 0, true, persiste != 0 ? 8 : 1);
+    Lee(*this, puerto, linea, i == 0, true, persiste != 0 ? 8 : 1);
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRSNP" || s.Checksum_Erroneo()) {
@@ -201,7 +198,7 @@ void TProtocoloGalileo::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas, 
   Pide(puerto, "WPS");
   while (cancel.load() == 0) {
     std::string linea;
-    if (!Lee(puerto, linea, false, false, 2)) return;  // the instrument has nothing more to say
+    if (!Lee(*this, puerto, linea, false, false, 2)) return;  // the instrument has nothing more to say
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRWPS" || s.Checksum_Erroneo()) continue;
@@ -224,7 +221,7 @@ void TProtocoloGalileo::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas
   TRuta* actual = nullptr;
   for (bool primera_lectura = true; cancel.load() == 0; primera_lectura = false) {
     std::string linea;
-    if (!Lee(puerto, linea, primera_lectura, false, 2)) break;
+    if (!Lee(*this, puerto, linea, primera_lectura, false, 2)) break;
     TSentenciaNMEA s;
     Analiza(linea, s);
     if (s.address != "PBRRTS" || s.Checksum_Erroneo()) continue;
@@ -298,16 +295,16 @@ void TProtocoloGalileo::Apaga_Dispositivo(TPuertoCom&) { LanzaError(TErrorPr::kN
 
 namespace {
 
-void Borra(TPuertoCom& puerto, const char* tipo) {
+void Borra(const TProtocoloGalileo& protocolo, TPuertoCom& puerto, const char* tipo) {
   Pide(puerto, tipo, 2, nullptr, true);
   std::string respuesta;
-  Lee(puerto, respuesta, false, false, 2);
+  Lee(protocolo, puerto, respuesta, false, false, 2);
 }
 
 }  // namespace
 
-void TProtocoloGalileo::Borra_Balizas(TPuertoCom& puerto) { Borra(puerto, "WPX"); }
-void TProtocoloGalileo::Borra_Rutas(TPuertoCom& puerto) { Borra(puerto, "RTX"); }
+void TProtocoloGalileo::Borra_Balizas(TPuertoCom& puerto) { Borra(*this, puerto, "WPX"); }
+void TProtocoloGalileo::Borra_Rutas(TPuertoCom& puerto) { Borra(*this, puerto, "RTX"); }
 
 int TProtocoloGalileo::Texto_Instrucciones(const TPuertoCom*, int orden, DString& texto) const {
   texto = LanguageText("Comunicaciones", 10);

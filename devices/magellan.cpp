@@ -8,7 +8,6 @@
 
 #include "devices/descarga_util.h"
 #include "devices/evento_gps.h"
-#include "devices/lector_lineas.h"
 #include "devices/magellan_lineas.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
@@ -32,7 +31,6 @@ constexpr int kMaxRarasRutas = 8;
 constexpr int kMaxRarasTrack = 20;
 // A pause longer than this between two track points starts a new segment (s).
 constexpr double kPausaTramo = 600.0;
-constexpr int kEsperaLinea = 500;  // ms per read of a line
 
 [[noreturn]] void Cancelado() { LanzaError(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text()); }
 
@@ -58,11 +56,11 @@ void Acusa(TPuertoCom& puerto, const TSentenciaNMEA& recibida) {
   Envia(puerto, s);
 }
 
-// The next line of the receiver, parsed; silence and lines that are no sentence
-// throw.
-void Lee_Sentencia(TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
+// The next line of the receiver, read and counted by the protocol's dialogue
+// reader, parsed; silence and lines that are no sentence throw.
+void Lee_Sentencia(const TProtocoloMagellan& protocolo, TPuertoCom& puerto, TSentenciaNMEA& s, int vacias = 2) {
   std::string linea;
-  Lee_Linea_Completa(puerto, linea, true, vacias, kEsperaLinea);
+  protocolo.Lee_Linea(puerto, linea, true, vacias);
   TErrorPr error;
   if (!s.Lee(linea.c_str(), error)) LanzaError(error);
 }
@@ -98,7 +96,7 @@ void TProtocoloMagellan::Identifica(TEventoGPS*, DString& identificacion, TPuert
     Envia_Comando(puerto, "VERSION");
     for (int i = 0; i < 8 && cancel.load() == 0; ++i) {
       TSentenciaNMEA s;
-      Lee_Sentencia(puerto, s, persiste != 0 ? 8 : 2);
+      Lee_Sentencia(*this, puerto, s, persiste != 0 ? 8 : 2);
       if (s.address == "PMGNVER" && s.Num_Campos() >= 3) {
         identificacion = s.Campo(2);
         identificacion += " ";
@@ -121,7 +119,7 @@ void TProtocoloMagellan::Descarga_Balizas(TEventoGPS* evento, TBalizas& balizas,
   int raras = 0;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(puerto, s);
+    Lee_Sentencia(*this, puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNWPL");
     if (linea == TLineaMagellan::kDato) {
       auto b = std::make_unique<TBaliza>();
@@ -152,7 +150,7 @@ void TProtocoloMagellan::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& ruta
   int raras = 0;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(puerto, s);
+    Lee_Sentencia(*this, puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNRTE");
     if (linea == TLineaMagellan::kDato) {
       auto ruta = std::make_unique<TRuta>();
@@ -192,7 +190,7 @@ void TProtocoloMagellan::Descarga_Tracks(TEventoGPS* evento, VectorI<TVolGPS>& t
   bool hay_puntos = false;
   while (cancel.load() == 0) {
     TSentenciaNMEA s;
-    Lee_Sentencia(puerto, s);
+    Lee_Sentencia(*this, puerto, s);
     const TLineaMagellan linea = Clasifica_Linea_Magellan(s, "PMGNTRK");
     if (linea == TLineaMagellan::kDato) {
       auto punto = std::make_unique<TPuntVol>();

@@ -189,19 +189,11 @@ void TProtocolo_MLR_Nmea::Siguiente_WPL(TPuertoCom& puerto, const TCancelacion& 
                                         TSentenciaNMEA& s) const {
   for (;;) {
     if (cancel.load() != 0) Lanza_Cancelado();
-    Linea(puerto, linea, false, true, 8);
+    Lee_Linea_NMEA(puerto, linea, false, true, 8);
     TErrorPr error;
     // Other sentences of the receiver pass by.
     if (s.Lee(linea.c_str(), error) && s.Campo_Es(0, "GPWPL")) return;
   }
-}
-
-int TProtocolo_MLR_Nmea::Linea(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,
-                               int vacias) const {
-  int r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
-  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
-  if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
-  return r;
 }
 
 void TProtocolo_MLR_Nmea::Identifica(TEventoGPS* evento, DString& identificacion, TPuertoCom& puerto, void*,
@@ -213,7 +205,7 @@ void TProtocolo_MLR_Nmea::Identifica(TEventoGPS* evento, DString& identificacion
   TSentenciaNMEA s;
   std::string linea;
   for (int otras = 0;;) {
-    Linea(puerto, linea, otras == 0, true, persiste ? 8 : 1);
+    Lee_Linea_NMEA(puerto, linea, otras == 0, true, persiste ? 8 : 1);
     Analiza(linea, s);
     if (s.Campo_Es(0, "PMLR")) break;
     ++otras;
@@ -369,7 +361,7 @@ int TProtocolo_MLR_Nmea::Num_Puntos_Track(TPuertoCom* puerto, int t) {
     for (int i = 0;; ++i) {
       // A device that never answers among its other sentences fails the query.
       if (i >= kMaxLineasRespuesta) Respuesta_No_Entendida("MLR-76", "no $PMLR reply");
-      Linea(*puerto, linea, false, true, 1);
+      Lee_Linea_NMEA(*puerto, linea, false, true, 1);
       Analiza(linea, s);
       if (s.Campo_Es(0, "PMLR")) break;
     }
@@ -382,7 +374,7 @@ int TProtocolo_MLR_Nmea::Num_Puntos_Track(TPuertoCom* puerto, int t) {
   DString pregunta;
   pregunta.Format("$PMLR,58,02,%04d,", t);
   Escribe(*puerto, Sentencia_PMLR(pregunta.Text()));
-  Linea(*puerto, linea, true, true, 1);
+  Lee_Linea_NMEA(*puerto, linea, true, true, 1);
   Analiza(linea, s);
   if (!s.Campo_Es(0, "PMLR") || s.Num_Campos() < 5) Respuesta_No_Entendida("MLR-79", linea);
   return s.Campo_Int(3);
@@ -494,7 +486,7 @@ void TProtocoloMLR::Descarga_Rutas(TEventoGPS* evento, VectorI<TRuta>& rutas, TP
       Lanza_Cancelado();
     }
     std::string linea;
-    Linea(puerto, linea, primera, false, 8);
+    Lee_Linea_NMEA(puerto, linea, primera, false, 8);
     TSentenciaNMEA s;
     TErrorPr error;
     if (linea.empty() || !s.Lee(linea.c_str(), error)) continue;
@@ -568,7 +560,7 @@ void TProtocolo_MuzzyLogger::Lista_Tracks(TPuertoCom& puerto, TVectorTracksDisp&
   std::string linea;
   int cuantos = -1;
   for (int i = 0; i < 3 && cuantos < 0; ++i) {
-    Linea(puerto, linea, false, true, 1);
+    Lee_Linea_NMEA(puerto, linea, false, true, 1);
     Analiza(linea, s);
     if (s.Campo_Es(0, "PMLR") && s.Num_Campos() > 2 && s.Campo_Es(1, "NUMTRACKS")) cuantos = s.Campo_Int(2);
   }
@@ -578,7 +570,7 @@ void TProtocolo_MuzzyLogger::Lista_Tracks(TPuertoCom& puerto, TVectorTracksDisp&
     DString pregunta;
     pregunta.Format("$PMLR,58,02,%04d,", j);
     Escribe(puerto, Sentencia_PMLR(pregunta.Text()));
-    Linea(puerto, linea, false, true, 1);
+    Lee_Linea_NMEA(puerto, linea, false, true, 1);
     Analiza(linea, s);
     auto entrada = std::make_unique<TTracksDisp>();
     entrada->texto = "?????";

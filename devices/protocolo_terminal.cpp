@@ -278,8 +278,8 @@ int TProtocolo_Terminal::Lee_Linea(TPuertoCom& puerto, std::string& linea, bool 
 
 int TProtocolo_Terminal::Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza,
                                         int vacias) const {
-  int r = Lee_Linea(puerto, linea, lanza, vacias);
-  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea(puerto, linea, lanza, vacias);
+  int r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
+  if (reintenta && linea.find('$') == std::string::npos) r = Lee_Linea_Contada(puerto, linea, lanza, vacias);
   if (Config().Comm_Register_All.Value()) ProgramLog().Write(DString(linea.c_str()), true);
   return r;
 }

@@ -184,7 +184,8 @@ class TProtocolo_Terminal : public TProtocolo {
   // without, silence gives an empty line. The line's length.
   int Lee_Linea(TPuertoCom& puerto, std::string& linea, bool lanza, int vacias, int trozo = 1000) const;
   // Lee_Linea, once more when the line holds no "$" and `reintenta` is set; the line
-  // goes to the log when the setting "Comm_Register_All" is on.
+  // goes to the log when the setting "Comm_Register_All" is on. -1 for silence
+  // without `lanza`.
   int Lee_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) const;
 
   // Line reads of the dialogues that had to wait for the device, and those of
@@ -289,8 +290,6 @@ class TProtocolo_MLR_Nmea : public TProtocoloNMEA {
   TProtocolo_MLR_Nmea(const char* nombre, const char* codigo);
   // Sends the waypoints as sentences, 500 ms apart.
   void Envia_WPL(TEventoGPS* evento, TBalizas& balizas, TPuertoCom& puerto, const TCancelacion& cancel) const;
-  // A line of the dialogue (see Lee_Linea_Completa).
-  int Linea(TPuertoCom& puerto, std::string& linea, bool reintenta, bool lanza, int vacias) const;
   // Reads lines until a waypoint sentence; the user's cancel is the cancel error.
   void Siguiente_WPL(TPuertoCom& puerto, const TCancelacion& cancel, std::string& linea, TSentenciaNMEA& s) const;
 

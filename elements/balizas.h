@@ -128,11 +128,6 @@ class TBalizas : public TTrackRutaBase {
   // A GPX file the set was read from with routes or tracks is written whole
   // (elements/fichero_comun.h).
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
-  // Read from a file of several elements that is no longer held whole: a free
-  // name beside it, so that the save does not drop what else it holds.
-  DString& Retorna_Fichero_Guardar(DString& out) override;
-  // Such a file is the set's own only while the set's save writes it whole.
-  DString Fichero_Propio() override;
   bool Anyade_A_GPX(TItemXML& gpx) const override;
   bool Abre_WPT(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_WPT(TFicheroQJX& fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);

@@ -46,16 +46,6 @@ bool TBalizas::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mo
   return false;
 }
 
-namespace {
-
-// The file of several elements the set was read from when it is `fichero`.
-const TFicheroComun* Comun_En(const TElementoGPS& set, const char* fichero) {
-  const TFicheroComun* comun = set.Fichero_Comun().get();
-  return comun != nullptr && comun->Fichero() == fichero ? comun : nullptr;
-}
-
-}  // namespace
-
 bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
   if (HasExtension(fichero, "gpx")) {
     const DString old = nombre_;
@@ -80,27 +70,6 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
     return false;
   }
   return Guarda_Fichero_WPT(fichero, error, monitor);
-}
-
-DString TBalizas::Fichero_Propio() {
-  const TFicheroComun* comun = Comun_En(*this, nombre_.Text());
-  if (comun != nullptr && !Fichero_Comun_Completo(*comun)) return DString();
-  return comun != nullptr ? nombre_ : TElementoGPS::Fichero_Propio();
-}
-
-DString& TBalizas::Retorna_Fichero_Guardar(DString& out) {
-  out = nombre_;
-  const TFicheroComun* comun = Comun_En(*this, nombre_.Text());
-  if (comun == nullptr || Fichero_Comun_Completo(*comun)) return out;
-  const DString carpeta = DirectoryOf(nombre_.Text()), titulo = FileTitleOf(nombre_.Text());
-  for (int n = 1; n < 10000; ++n) {
-    DString nombre = titulo + "-";
-    nombre.AppendInt(n);
-    nombre.Append(".gpx");
-    out = JoinPath(carpeta.Text(), nombre.Text());
-    if (!FileExists(out.Text())) break;
-  }
-  return out;
 }
 
 bool TBalizas::Anyade_A_GPX(TItemXML& gpx) const {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/filenames.h"
+#include "elements/fichero_comun.h"
 #include "elements/valcampo.h"
 
 namespace {
@@ -67,11 +68,21 @@ DString& TElementoGPS::Retorna_Nombre(DString& out) {
 }
 
 DString& TElementoGPS::Retorna_Fichero_Guardar(DString& out) {
-  out.Assign(nombre_);
+  if (const TFicheroComun* comun = Comun_Propio()) out = Fichero_Guardar_Comun(*comun);
+  else out.Assign(nombre_);
   return out;
 }
 
-DString TElementoGPS::Fichero_Propio() { return Tiene_Flag(kFlagSinFichero) ? DString() : nombre_; }
+DString TElementoGPS::Fichero_Propio() {
+  if (const TFicheroComun* comun = Comun_Propio()) return Fichero_Comun_Completo(*comun) ? comun->Fichero() : DString();
+  return Tiene_Flag(kFlagSinFichero) ? DString() : nombre_;
+}
+
+const TFicheroComun* TElementoGPS::Comun_Propio() const {
+  const TFicheroComun* comun = fichero_comun_.get();
+  if (comun == nullptr) return nullptr;
+  return nombre_ == comun->Fichero() || nombre_.Text()[0] != '/' ? comun : nullptr;
+}
 
 bool TElementoGPS::Anyade_A_GPX(TItemXML&) const { return false; }
 
@@ -105,7 +116,8 @@ bool TElementoGPS::Guarda(DString& error, TMonitorProc* monitor) {
     return false;
   }
   error.Assign(kMarcaGuardado);
-  const DString fichero(nombre_);
+  const TFicheroComun* comun = Comun_Propio();
+  const DString fichero(comun != nullptr ? comun->Fichero() : nombre_);
   return ResultadoGuardado(Guarda_Como(fichero.Text(), error, monitor), error);
 }
 

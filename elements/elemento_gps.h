@@ -162,11 +162,14 @@ class TElementoGPS {
   // ---- Names ----
   virtual DString& Retorna_Descripcion(DString& out);
   virtual DString& Retorna_Nombre(DString& out);
-  // The file a save should propose: the name.
+  // The file a save should propose: the file of several elements the element
+  // belongs to (Comun_Propio; once that is no longer held whole, a free name
+  // beside it, so that the save does not drop what else it holds), else the name.
   virtual DString& Retorna_Fichero_Guardar(DString& out);
   // The file the element may be written over without asking, because it holds
-  // nothing the element's save would not write back: its name, unless it has no
-  // file of its own (empty then).
+  // nothing the element's save would not write back: the file of several
+  // elements it belongs to while its save writes that whole (empty when it
+  // would not), else its name, unless it has no file of its own (empty then).
   virtual DString Fichero_Propio();
   // Whether a save must ask for a file: no name, no file of its own, or a file
   // of its own that a save would no longer write whole.
@@ -175,6 +178,10 @@ class TElementoGPS {
   // none): a save into it writes them all back (elements/fichero_comun.h).
   const std::shared_ptr<const TFicheroComun>& Fichero_Comun() const { return fichero_comun_; }
   void Pon_Fichero_Comun(std::shared_ptr<const TFicheroComun> comun) { fichero_comun_ = std::move(comun); }
+  // That file while it is still the element's: a set named after it, or a
+  // route or track going by its own name (not a path) as it does in the file;
+  // null when none, or once the element was saved under a file of its own.
+  const TFicheroComun* Comun_Propio() const;
   // What a GPX file held of this element that the program does not model: its
   // own node as read (a route's without its points, a track's without its
   // segments; null when it held nothing more), and the file's document element
@@ -194,7 +201,8 @@ class TElementoGPS {
   // ---- Loading and saving (results with an error text for the caller to show) ----
   // Back to the empty state without a file: modified clear, no-file set.
   virtual void Vacia();
-  // Guarda saves under the element's name, Guarda_Como to a named file (format by
+  // Guarda saves under the element's name (into the file of several elements
+  // it belongs to, if any), Guarda_Como to a named file (format by
   // extension); each is defined through the other, so a class overrides one and
   // gets both. A class that overrides neither reports "Save: Command not
   // implemented". A failed save-as keeps the element's old name.

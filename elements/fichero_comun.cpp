@@ -42,6 +42,26 @@ bool Fichero_Comun_Completo(const TFicheroComun& comun) {
   return static_cast<int>(Elementos_Comunes(comun).size()) >= comun.Elementos();
 }
 
+DString Fichero_Guardar_Comun(const TFicheroComun& comun) {
+  const DString& fichero = comun.Fichero();
+  if (Fichero_Comun_Completo(comun)) return fichero;
+  const DString carpeta = DirectoryOf(fichero.Text()), titulo = FileTitleOf(fichero.Text());
+  DString out = fichero;
+  for (int n = 1; n < 10000; ++n) {
+    DString nombre = titulo + "-";
+    nombre.AppendInt(n);
+    nombre.Append(".gpx");
+    out = JoinPath(carpeta.Text(), nombre.Text());
+    if (!FileExists(out.Text())) break;
+  }
+  return out;
+}
+
+const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero) {
+  const TFicheroComun* comun = e.Comun_Propio();
+  return comun != nullptr && comun->Fichero() == fichero ? comun : nullptr;
+}
+
 bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error) {
   std::vector<TElementoGPS*> elementos = Elementos_Comunes(comun);
   if (std::find(elementos.begin(), elementos.end(), &guardado) == elementos.end())

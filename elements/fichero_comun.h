@@ -32,6 +32,12 @@ std::vector<TElementoGPS*> Elementos_Comunes(const TFicheroComun& comun);
 
 // Whether every element read from the file is still held.
 bool Fichero_Comun_Completo(const TFicheroComun& comun);
+// The file a save of one of its elements proposes: the file itself while it
+// is held whole, else a free name beside it ("tour-1.gpx").
+DString Fichero_Guardar_Comun(const TFicheroComun& comun);
+// The file of several elements `e` belongs to (TElementoGPS::Comun_Propio)
+// when it is `fichero`: a save of `e` there writes it whole; else null.
+const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero);
 
 // Writes `comun`'s file as a GPX document of `guardado` and every other
 // element held of it (the waypoints, then the routes, then the tracks, as GPX

@@ -74,6 +74,19 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
   }
 }
 
+DString Numero_Decimales_GPX(double v, int minimo, int maximo) {
+  char text[400];  // the largest double with its decimals
+  const int n = std::snprintf(text, sizeof text, "%.*f", maximo, v);
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return DString(text);
+  const char* punto = std::strchr(text, '.');
+  if (punto == nullptr) return DString(text);
+  int fin = n;
+  while (fin - 1 - static_cast<int>(punto - text) > minimo && text[fin - 1] == '0') --fin;
+  if (text[fin - 1] == '.') --fin;
+  text[fin] = '\0';
+  return DString(text);
+}
+
 DString Texto_Hora_GPX(const TTemps& time) {
   // Milliseconds, as the points hold them; a fraction only when there is one,
   // so a time of whole seconds reads as it always did.

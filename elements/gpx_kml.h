@@ -20,6 +20,11 @@ void Escribe_Cabecera_GPX(TItemXML& root);
 // "bounds" with six decimals.
 void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrados* box);
 
+// `v` with `maximo` decimals, the zeros that end them dropped down to
+// `minimo` ("36.403000" and "36.123456789" from %.9f with 6 and 9): a number
+// read with up to `maximo` decimals is written back as it read.
+DString Numero_Decimales_GPX(double v, int minimo, int maximo);
+
 // "yyyy-mm-ddThh:mm:ssZ", the fraction of the second dropped. The time is
 // written unchanged.
 DString Texto_Hora_GPX(const TTemps& time);

@@ -144,6 +144,8 @@ class TRuta : public TBalizas {
   DString& Retorna_Descripcion(DString& out) override { return Retorna_Descripcion(out, 0); }
   DString& Retorna_Descripcion(DString& out, int64_t sub);
   void Vacia() override;
+  // RTE, or GPX: into the file of several elements it was read from, that file
+  // whole (elements/fichero_comun.h); into another, the route alone.
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
   // An "rte": the route's name (without a folder or extension when it is a
   // file's) and an "rtept" per waypoint.

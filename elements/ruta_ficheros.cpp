@@ -17,6 +17,7 @@
 
 #include "core/dstring_parse.h"
 #include "core/filenames.h"
+#include "elements/fichero_comun.h"
 #include "elements/gpx_conservado.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
@@ -77,13 +78,28 @@ bool TRuta::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monit
 bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
   DString path(fichero);
   PrefixDirectory(path, Config().Directorios_Rutas.Get().Text());
-  if (!HasExtension(path.Text(), "rte")) {
+  // Back into the GPX file it was read from with others: the file is written
+  // whole, and the route keeps its own name there.
+  if (const TFicheroComun* comun = Comun_En(*this, path.Text())) {
+    if (!Guarda_GPX_Comun(*comun, *this, error)) return false;
+    Desmarca_Modificado();
+    return true;
+  }
+  const bool gpx = HasExtension(path.Text(), "gpx");
+  if (!gpx && !HasExtension(path.Text(), "rte")) {
     error = Formato_Desconocido(path.Text());
     return false;
   }
+  // A file of its own, which gives the route its name; a GPX file of the route
+  // alone keeps what the file it was read from held around it (metadata, extensions).
   const DString antes = nombre_;
   Pon_Nombre(path.Text());
-  if (Guarda_RTE(error, monitor)) return true;
+  if (!gpx) {
+    if (Guarda_RTE(error, monitor)) return true;
+  } else if (Guarda_GPX_Comun(TFicheroComun(path.Text(), 1), *this, error)) {
+    Desmarca_Modificado();
+    return true;
+  }
   nombre_ = antes;
   return false;
 }

@@ -106,9 +106,11 @@ bool TProyeccion_TM_Irish::Usa_Zona() const { return true; }
 
 // ---------------------------------------------------------------------- British
 
+// The Ordnance Survey's scale factor in full (EPSG:27700): its first seven digits
+// alone put the north of Scotland 3 cm off. Files name the grid, not its factor.
 TProyeccion_TM_BNG::TProyeccion_TM_BNG()
     : TProyeccionClonable(kProyBNG, "BGN (British National Grid)", "Ord Srvy Grt Britn",
-                         Parametros(-2.0, 49.0, -100000, 400000, 0.9996013)) {}
+                         Parametros(-2.0, 49.0, -100000, 400000, 0.9996012717)) {}
 
 bool TProyeccion_TM_BNG::Texto_Referencia_Rejilla(const vector3D& in, TPuntoProyZona& out) const {
   out.x = in.x;

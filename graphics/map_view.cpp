@@ -91,6 +91,11 @@ void IDC_Tarvolin::ZoomBy(double factor, const TRedrawOptions* options) {
   ScaleChanged(scale);
 }
 
+void IDC_Tarvolin::Unscroll() {
+  scroll_offset = vector2D(0.0, 0.0);
+  shift_matrix = TMatriz3();
+}
+
 void IDC_Tarvolin::Shift(const vector2D& d) { shift_matrix.Product(Translation(-d.x, -d.y)); }
 
 void IDC_Tarvolin::CentreAt(const TPuntoCoord& position, double s) {

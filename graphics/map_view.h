@@ -35,6 +35,11 @@ class IDC_Tarvolin : public IDCcoord, public TZoomScrolls {
   // Rebuilds the matrices and the row scales; false when the transform has no
   // inverse (the forward matrix is then the new one, the inverse the old one).
   bool UpdateTransform();
+  // The scroll offset and the accumulated shifts back to none (the plane origin
+  // at the screen origin). Always both: a shift kept without its offset grows
+  // with every later zoom (maps opened one after another reached 1e18 pixels,
+  // whose rounding put the view off the map).
+  void Unscroll();
   // Brings the position to the centre at scale s (pixels per metre); in
   // perspective the position is pinned to the centre and s is not used.
   void CentreAt(const TPuntoCoord& position, double s);

@@ -1,6 +1,8 @@
 #include "graphics/zoom_scrolls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "graphics/idc.h"
 #include "graphics/idc_var.h"
@@ -9,6 +11,16 @@ namespace {
 
 PointI Truncated(const vector2D& v) { return {TruncToInt(v.x), TruncToInt(v.y)}; }
 vector2D AsVector(const PointI& p) { return {double(p.x), double(p.y)}; }
+
+// The extent's corners saturate at the int range when the data reach far beyond
+// the view (a line round the world at the smallest scale), so its sides are
+// measured in doubles and it moves in 64 bits, clamped.
+double Width(const RectI& r) { return double(r.right) - double(r.left); }
+double Height(const RectI& r) { return double(r.bottom) - double(r.top); }
+int Moved(int v, int d) { return int(std::clamp<std::int64_t>(std::int64_t(v) + d, INT_MIN, INT_MAX)); }
+void Offset(RectI& r, const PointI& d) {
+  r = RectI(Moved(r.left, d.x), Moved(r.top, d.y), Moved(r.right, d.x), Moved(r.bottom, d.y));
+}
 
 // The per-axis linear map of rectangle a onto rectangle b, coordinates truncated.
 // A degenerate axis maps everything to 0.
@@ -56,7 +68,7 @@ bool TZoomScrolls::DragMove(const PointI& p, bool penDown) {
       if (!dragging) return false;
       const vector2D d = v - last_drag;
       scroll_offset = scroll_offset - d;
-      extent.Offset(Truncated(d));
+      Offset(extent, Truncated(d));
       last_drag = v;
       ViewMoved(Truncated(d));
       NotifyScrollPosition();
@@ -172,19 +184,19 @@ void TZoomScrolls::CentreOnAnchor() {
 void TZoomScrolls::NotifyScrollPosition() {
   UpdateExtent();
   SetViewRect();
-  const double H = extent.Height();
+  const double H = Height(extent);
   if (H <= 0) return;
-  const double h = view_rect.Height();
+  const double h = Height(view_rect);
   const double page_v = h / H;
   double spare = H - h;
-  double pos_v = spare > 0 ? (view_rect.top - extent.top) / spare : 0.0;
+  double pos_v = spare > 0 ? (double(view_rect.top) - extent.top) / spare : 0.0;
   pos_v = std::clamp(pos_v, 0.0, 1.0);
 
-  const double W = std::max<double>(extent.Width(), 1e-6);
-  const double w = view_rect.Width();
+  const double W = std::max(Width(extent), 1e-6);
+  const double w = Width(view_rect);
   const double page_h = w / W;
   spare = W - w;
-  double pos_h = spare > 0 ? (view_rect.left - extent.left) / spare : 0.0;
+  double pos_h = spare > 0 ? (double(view_rect.left) - extent.left) / spare : 0.0;
   pos_h = std::clamp(pos_h, 0.0, 1.0);
 
   notifying = 1;
@@ -200,7 +212,7 @@ void TZoomScrolls::ClearScrollPosition(int flags) {
 
 void TZoomScrolls::Pan(const PointI& d) {
   scroll_offset = scroll_offset - AsVector(d);
-  extent.Offset(d);
+  Offset(extent, d);
 }
 
 void TZoomScrolls::ScrollBy(const PointI& d) {
@@ -212,13 +224,13 @@ void TZoomScrolls::ScrollBy(const PointI& d) {
 
 void TZoomScrolls::OverviewRect(const RectI& area, RectI& used, RectI& view) const {
   used = area;
-  if (extent.Width() < 1 || extent.Height() < 1 || area.Width() < 1 || area.Height() < 1) return;
-  const double sx = double(area.Width()) / extent.Width();
-  const double sy = double(area.Height()) / extent.Height();
+  if (Width(extent) < 1 || Height(extent) < 1 || area.Width() < 1 || area.Height() < 1) return;
+  const double sx = double(area.Width()) / Width(extent);
+  const double sy = double(area.Height()) / Height(extent);
   if (sx > sy)
-    used.right = area.left + TruncToInt(extent.Width() * sy);
+    used.right = area.left + TruncToInt(Width(extent) * sy);
   else
-    used.bottom = area.top + TruncToInt(extent.Height() * sx);
+    used.bottom = area.top + TruncToInt(Height(extent) * sx);
   view = RectMap(extent, used)(view_rect);
 }
 

@@ -542,6 +542,7 @@ void TVolGPS::Vacia() {
 }
 
 DString& TVolGPS::Retorna_Fichero_Guardar(DString& out) {
+  if (Comun_Propio() != nullptr) return TTrackRutaBase::Retorna_Fichero_Guardar(out);
   out = Nombre();
   // A track read from a format it cannot be written in (PLT, the receiver and
   // APRS logs, a plug-in's format...) is proposed as the program's own file.

@@ -361,7 +361,8 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // By extension: TRK, PLE, PLT, GPX; the statistics are recomputed after a read.
   bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) override;
   // By extension: TRK, PLE, GPX. PLT is read only: refused, the path kept. The
-  // track keeps its old path when nothing was written.
+  // track keeps its old path when nothing was written. Into the GPX file of
+  // several elements it was read from, that file whole, the track keeping its name.
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
   // The own format under the track's path (its extension made TRK unless PLE),
   // through a temporary file that replaces the old one only when all went well.

@@ -13,6 +13,7 @@
 #include "core/dstring_parse.h"
 #include "core/filenames.h"
 #include "core/temps.h"
+#include "elements/fichero_comun.h"
 #include "elements/lector_xml.h"
 #include "elements/thread_block_elem.h"
 #include "elements/lineas_propias.h"
@@ -191,10 +192,19 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   std::lock_guard<std::shared_timed_mutex> cerrojo_fichero(Cerrojo_Fichero());
   const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
-  Pon_Nombre(fichero);
+  // Back into the GPX file it was read from with others: the file is written
+  // whole, and the track keeps its own name there.
+  const TFicheroComun* comun = Comun_En(*this, fichero);
+  if (comun == nullptr) Pon_Nombre(fichero);
   error.Clear();
   // A flight log is always written with its checksum record.
-  const bool ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
+  bool ok;
+  if (comun != nullptr) {
+    ok = Guarda_GPX_Comun(*comun, *this, error);
+    if (ok) Desmarca_Modificado();
+  } else {
+    ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
+  }
   // Nothing was written under the new name: the track keeps its file.
   if (!ok) Pon_Nombre(anterior.Text());
   if (ok && cambios_.load() != cambios) Pon_Flag(kFlagModificado);

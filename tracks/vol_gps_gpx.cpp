@@ -3,7 +3,6 @@
 // segment. What the file held that the program does not model (the track's
 // number, type, links and extensions, a point's extensions, name, fix...) is
 // kept and written back in place (elements/gpx_conservado.h).
-#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <algorithm>
@@ -21,12 +20,6 @@
 namespace {
 
 constexpr int kWGS84 = 0;
-
-void Texto_Numero(DString& out, const char* formato, double v) {
-  char text[48];
-  std::snprintf(text, sizeof text, formato, v);
-  out.Assign(text);
-}
 
 // Whether a "trkseg" holds more than points (its extensions).
 bool Con_Extras_Tramo(const TItemXML& trkseg) {
@@ -62,23 +55,21 @@ void TVolGPS::Escribe_GPX(TItemXML& trk) const {
   trk.Anyade_Valor("name", FileTitleOf(Nombre().Text()), false);
   if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);
   TItemXML* seg = trk.Anyade_Elemento("trkseg");
-  DString texto;
   for (int k = 0; k < puntos.Count(); ++k) {
     const TPuntVol& p = puntos[k];
     if (k > 0 && p.conectado == 0) seg = trk.Anyade_Elemento("trkseg");
     TItemXML* pt = seg->Anyade_Elemento("trkpt");
     TPuntoCoord c = p.posicion;
     c.Cambia_Datum(-1, kWGS84);
-    Texto_Numero(texto, "%.6f", c.lat);
-    pt->Anyade_Valor("lat", texto, true);
-    Texto_Numero(texto, "%.6f", c.lon);
-    pt->Anyade_Valor("lon", texto, true);
+    // Up to 9 decimals (under a millimetre), so that a point read from a
+    // file of finer positions is written back as it was read.
+    pt->Anyade_Valor("lat", Numero_Decimales_GPX(c.lat, 6, 9), true);
+    pt->Anyade_Valor("lon", Numero_Decimales_GPX(c.lon, 6, 9), true);
     // A point without an altitude or a time has no such element (an "ele" of
     // -9999 or a time of year 0 would be read as real values).
     const std::optional<float> alt = p.Altitud();
     if (alt && *alt > kAltitudNinguna) {
-      Texto_Numero(texto, "%.1f", *alt);
-      pt->Anyade_Valor("ele", texto, false);
+      pt->Anyade_Valor("ele", Numero_Decimales_GPX(*alt, 1, 3), false);
     }
     if (p.Tiene_Tiempo()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.Tiempo()), false);
     if (const TItemXML* leido = p.Leido_GPX()) Funde_Leido_GPX(*pt, *leido, TTipoGPX::kPuntoTrack);

@@ -231,6 +231,10 @@ void TVentanaMapa::Sube(Point p) {
   if (menu_pendiente_ || !movido_) visor_.Selecciona_Punto(PointI(p.x, p.y));
   if (!menu_pendiente_) {
     visor_.Suelta_Lapiz(p.x, p.y);
+    // What the release drew straight on the window (a waypoint made by the
+    // tap) goes to the screen now: the press was presented with its cross
+    // before the stylus lifted, and nothing else may repaint the map for long.
+    ventanas_.BeginPaint(ventana_);
     return;
   }
   menu_pendiente_ = false;

@@ -165,9 +165,15 @@ TEST_F(ProtocoloGalileo, Identificacion) {
     identificacion_.Clear();
     serie_.Clear();
     otro_.Clear();
+    const int lecturas = bra_.Lecturas(), lineas = bra_.Lineas();
     const std::string e = devtest::Texto_Error(
         [&] { bra_.Identifica(nullptr, identificacion_, puerto, nullptr, cancel_, 1, serie_, otro_, extra_, 2); });
     EXPECT_EQ(e, c.error);
+    // The protocol's line reads are counted: at least the answer's line came
+    // after a wait (a line already received when it is asked for is not).
+    EXPECT_GE(bra_.Lineas() - lineas, 1);
+    EXPECT_LE(bra_.Lineas() - lineas, static_cast<int>(c.snp.size()));
+    EXPECT_EQ(bra_.Lecturas() - lecturas, bra_.Lineas() - lineas) << "a whole line counted as cut";
     if (*c.error != '\0') continue;
     EXPECT_STREQ(identificacion_.Text(), c.identificacion);
     EXPECT_STREQ(serie_.Text(), c.serie);

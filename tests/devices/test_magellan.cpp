@@ -322,7 +322,12 @@ TEST_F(ProtocoloMagellan, Dialogo) {
     TPuertoCom puerto;
     ASSERT_EQ(Conecta(r, puerto), 1);
     VectorP<TRuta> rutas(2, 2, true);
+    const int lecturas = mag_.Lecturas(), lineas = mag_.Lineas();
     mag_.Descarga_Rutas(nullptr, rutas, puerto, cancel_);
+    // The dialogue's line reads are the protocol's, counted: the receiver
+    // answers each acknowledgement with a whole line.
+    EXPECT_GE(mag_.Lineas() - lineas, 3);
+    EXPECT_EQ(mag_.Lecturas() - lecturas, mag_.Lineas() - lineas);
     ASSERT_EQ(rutas.Count(), 1);
     ASSERT_EQ(rutas.At(0)->Num_Balizas(), 3);
     EXPECT_STREQ(rutas.At(0)->Retorna_Baliza(2)->nombre.Text(), "CIMA");

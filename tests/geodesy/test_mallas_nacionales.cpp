@@ -56,7 +56,7 @@ TEST_F(MallasNacionales, TransverseMercatorGridsAgreeWithProjOnTheirEllipsoids) 
     double tol_grados;  // of the inverse series, which drift faster than the forward ones
   } casos[] = {
       {kProyBNG, "Ord Srvy Grt Britn",
-       "+proj=tmerc +lat_0=49 +lon_0=-2 +k_0=0.9996013 +x_0=400000 +y_0=-100000 +ellps=airy",
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy",
        Malla(-6, 1.8, 50, 58.5, 6), 0.01, 1e-7},
       {kProyIrish, "Ireland 1965",
        "+proj=tmerc +lat_0=53.5 +lon_0=-8 +k_0=1.000035 +x_0=200000 +y_0=250000 +ellps=mod_airy",
@@ -72,6 +72,35 @@ TEST_F(MallasNacionales, TransverseMercatorGridsAgreeWithProjOnTheirEllipsoids) 
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Datum(), geotest::IndiceDatum(c.datum));
     Compara_Directa(*p, c.proj, c.puntos, c.tol_m, c.tol_grados);
+  }
+}
+
+// The British grid is EPSG:27700 to the millimetre over Great Britain, from the
+// Scilly Isles to Shetland and St Kilda: cs2cs from OSGB 36's degrees (EPSG:4277,
+// latitude first) to the grid by their codes alone. The way back too, within the
+// 3 degrees of the meridian where the inverse series keep a millimetre.
+TEST_F(MallasNacionales, BritishGridIsEpsg27700ToTheMillimetre) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  std::vector<Punto> puntos = Malla(-7, 1.8, 49.9, 58.7, 5);
+  puntos.push_back({-6.3, 49.9});   // Scilly
+  puntos.push_back({-1.3, 60.8});   // Unst, Shetland
+  puntos.push_back({-8.6, 57.8});   // St Kilda
+  std::vector<std::string> lineas;
+  for (const Punto& q : puntos) lineas.push_back(geotest::Linea(q.lat, q.lon));
+  const auto ref = geotest::Ejecuta("cs2cs -f %.6f EPSG:4277 EPSG:27700", lineas);
+  ASSERT_EQ(ref.size(), puntos.size());
+  TProyeccion_TM_BNG bng;
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    SCOPED_TRACE(std::to_string(puntos[i].lon) + " " + std::to_string(puntos[i].lat));
+    vector3D v;
+    ASSERT_TRUE(bng.Grados_a_Proy(TPuntoGrados(puntos[i].lon, puntos[i].lat), v, bng.Datum()));
+    EXPECT_NEAR(v.x, ref[i][0], 0.001);
+    EXPECT_NEAR(v.y, ref[i][1], 0.001);
+    if (std::fabs(puntos[i].lon + 2.0) > 3.0) continue;
+    TPuntoGrados g;
+    ASSERT_TRUE(bng.Proy_a_Grados(vector3D(ref[i][0], ref[i][1], 0), g, bng.Datum()));
+    EXPECT_NEAR(g.x, puntos[i].lon, 1e-8);  // a millimetre or less
+    EXPECT_NEAR(g.y, puntos[i].lat, 1e-8);
   }
 }
 

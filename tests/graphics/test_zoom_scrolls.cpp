@@ -3,6 +3,7 @@
 // offset and extent together, scroll positions and pages, and the overview.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ TEST(ZoomScrolls, ScrollPositionsAndPages) {
       {"view in the middle", RectI(-120, -160, 360, 480), {"V 0.5 0.5", "H 0.5 0.5"}},
       {"extent of height 0", RectI(0, 50, 400, 50), {}},
       {"extent of width 0", RectI(10, -160, 10, 480), {"V 0.5 0.5", "H 0 2.4e+08"}},
+      // Data far beyond the view at its smallest scale: corners saturated at the
+      // int range, whose sides do not fit an int.
+      {"extent of the whole int range", RectI(INT_MIN, INT_MIN, INT_MAX, INT_MAX), {"V 0.5 7.45058e-08", "H 0.5 5.58794e-08"}},
+      {"extent from the view to the int range's end", RectI(0, 0, INT_MAX, INT_MAX), {"V 0 1.49012e-07", "H 0 1.11759e-07"}},
   };
   for (const Case& c : cases) {
     PlaneView v;
@@ -188,6 +193,14 @@ TEST(ZoomScrolls, OverviewKeepsTheExtentProportionsFromTheTopLeft) {
   EXPECT_EQ(v.scroll_offset.x, 150);
   EXPECT_EQ(v.scroll_offset.y, 300);
   EXPECT_EQ(v.log.at(0), "moved -150,-300");
+
+  // An extent saturated at the int range stays there as the view pans.
+  v.extent = RectI(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  v.ScrollBy(PointI(7, -7));
+  EXPECT_EQ(v.extent, RectI(INT_MIN + 7, INT_MIN, INT_MAX, INT_MAX - 7));
+  v.OverviewRect(RectI(0, 0, 100, 100), used, view);
+  EXPECT_EQ(used, RectI(0, 0, 100, 100));
+  EXPECT_EQ(view, RectI(49, 50, 50, 50));
 
   RectI untouched(1, 2, 3, 4);
   v.extent = RectI(0, 0, 0, 100);

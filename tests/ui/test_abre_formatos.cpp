@@ -503,6 +503,8 @@ const CasoMundo kCasosMundo[] = {
     {"world_cities", "WGS 84", -1, false},
     {"bering_line", "WGS 84", -1},
     {"aleutian_multipoint", "WGS 84", -1},
+    {"line_270_degrees", "WGS 84", -1, false},
+    {"polygons_either_side", "WGS 84", -1},
     {"taveuni_polygon_across", "WGS 84", -1},
     {"etrs89_points_esri", "ETRS89", -1},
     {"etrs89_points_ogc", "ETRS89", -1},
@@ -526,25 +528,18 @@ const CasoMundo kCasosMundo[] = {
     {"places_24_degrees", "WGS 84", -1},
 };
 
-class AbreFormatosMundo : public AbreFormatos, public testing::WithParamInterface<CasoMundo> {};
-
-TEST_P(AbreFormatosMundo, LandsWhereOgr2ogrPutsIt) {
-  for (const char* herramienta : {"ogr2ogr", "gdalsrsinfo"})
-    if (!testenv::HaveTool(herramienta)) MISSING_REFERENCE() << herramienta << " not installed";
-  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
-  const std::vector<Camino_Apertura> caminos = Caminos_Apertura(interfaz);
-  int n = 0;
-  const CasoMundo& c = GetParam();
+// Where ogr2ogr puts the points of the table's file `c`, in degrees of WGS 84,
+// its datum taken to WGS 84 by the program's own shift.
+std::vector<std::pair<double, double>> Esperados_Mundo(const CasoMundo& c, const std::string& carpeta) {
   const std::string origen = testenv::FixtureDir() + "vector/world/" + c.fichero;
-  std::vector<std::string> ficheros = {origen + ".shp", origen + ".shx", origen + ".dbf"};
-  if (fs::exists(origen + ".prj")) ficheros.push_back(origen + ".prj");
   const int datum = FindDatumByName(c.datum);
-  ASSERT_GE(datum, 0);
+  EXPECT_GE(datum, 0);
+  if (datum < 0) return {};
   // GDAL's reading, its datum shift replaced by the program's.
   std::string fuente = "+proj=longlat +datum=WGS84";
   if (fs::exists(origen + ".prj")) {
-    const std::string proj4 = carpeta_ + "proj4.txt";
-    ASSERT_EQ(std::system(("gdalsrsinfo -o proj4 '" + origen + ".prj' > '" + proj4 + "'").c_str()), 0);
+    const std::string proj4 = carpeta + "proj4.txt";
+    EXPECT_EQ(std::system(("gdalsrsinfo -o proj4 '" + origen + ".prj' > '" + proj4 + "'").c_str()), 0);
     std::string texto = testenv::FileText(proj4), limpio;
     for (const std::string& t : Palabras(texto))
       if (t.rfind("+datum=", 0) != 0 && t.rfind("+towgs84=", 0) != 0 && t.rfind("+ellps=", 0) != 0) limpio += t + " ";
@@ -554,20 +549,30 @@ TEST_P(AbreFormatosMundo, LandsWhereOgr2ogrPutsIt) {
                   d.dy, d.dz);
     fuente = limpio + cola;
   }
-  const std::string csv = carpeta_ + "ogr.csv";
-  ASSERT_EQ(std::system(("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -s_srs '" + fuente + "' -t_srs EPSG:4326 '" + csv +
+  // A geometry's CSV gives the longitude first; ogr2ogr writes EPSG:4326 so.
+  const std::string csv = carpeta + "ogr.csv";
+  EXPECT_EQ(std::system(("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -s_srs '" + fuente + "' -t_srs EPSG:4326 '" + csv +
                          "' '" + origen + ".shp'")
                             .c_str()),
             0)
       << fuente;
   std::vector<std::pair<double, double>> esperados = visortest::Pares_Wkt(testenv::FileText(csv));
   fs::remove(csv);
-  ASSERT_FALSE(esperados.empty());
-  // A geometry's CSV gives the longitude first; ogr2ogr writes EPSG:4326 so.
-  for (const Camino_Apertura& camino : caminos) {
-    SCOPED_TRACE(camino.que);
-    const std::string shp = Copia(ficheros, "world" + std::to_string(n++));
-    camino.abre(shp);
+  EXPECT_FALSE(esperados.empty());
+  return esperados;
+}
+
+class AbreFormatosMundo : public AbreFormatos, public testing::WithParamInterface<CasoMundo> {
+ protected:
+  // The table's file `c` opened by `abre` from a copy in its own folder, checked
+  // against `esperados` and closed.
+  void Abre_Caso(const CasoMundo& c, const std::vector<std::pair<double, double>>& esperados,
+                 const std::function<void(const std::string&)>& abre) {
+    const std::string origen = testenv::FixtureDir() + "vector/world/" + c.fichero;
+    std::vector<std::string> ficheros = {origen + ".shp", origen + ".shx", origen + ".dbf"};
+    if (fs::exists(origen + ".prj")) ficheros.push_back(origen + ".prj");
+    const std::string shp = Copia(ficheros, "world" + std::to_string(copias_++));
+    abre(shp);
     Comprueba_Shapefile(shp, esperados, c.enmarcado);
     if (auto* mapa = dynamic_cast<TMapa*>(visor_.Coleccion_Mapas.Busca_Mapa(shp.c_str()))) {
       TProyeccion proyeccion;
@@ -575,6 +580,39 @@ TEST_P(AbreFormatosMundo, LandsWhereOgr2ogrPutsIt) {
       EXPECT_EQ(proyeccion.Tipo(), c.proyeccion);
     }
     EXPECT_TRUE(visor_.Cierra(false));
+  }
+  int copias_ = 0;
+};
+
+TEST_P(AbreFormatosMundo, LandsWhereOgr2ogrPutsIt) {
+  for (const char* herramienta : {"ogr2ogr", "gdalsrsinfo"})
+    if (!testenv::HaveTool(herramienta)) MISSING_REFERENCE() << herramienta << " not installed";
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::vector<std::pair<double, double>> esperados = Esperados_Mundo(GetParam(), carpeta_);
+  ASSERT_FALSE(esperados.empty());
+  for (const Camino_Apertura& camino : Caminos_Apertura(interfaz)) {
+    SCOPED_TRACE(camino.que);
+    Abre_Caso(GetParam(), esperados, camino.abre);
+  }
+}
+
+// The whole table in one viewer, one file after another through the three ways
+// in turn, each framed as in a fresh viewer: the view's shift was kept from map
+// to map without its scroll offset and grew with each zoom, until a dozen files
+// on its rounding put the view off the map (and its extent past the int range).
+TEST_F(AbreFormatosMundo, OneAfterAnotherInOneViewer) {
+  for (const char* herramienta : {"ogr2ogr", "gdalsrsinfo"})
+    if (!testenv::HaveTool(herramienta)) MISSING_REFERENCE() << herramienta << " not installed";
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  const std::vector<Camino_Apertura> caminos = Caminos_Apertura(interfaz);
+  int n = 0;
+  for (const CasoMundo& c : kCasosMundo) {
+    SCOPED_TRACE(c.fichero);
+    const std::vector<std::pair<double, double>> esperados = Esperados_Mundo(c, carpeta_);
+    ASSERT_FALSE(esperados.empty());
+    const Camino_Apertura& camino = caminos[n++ % caminos.size()];
+    SCOPED_TRACE(camino.que);
+    Abre_Caso(c, esperados, camino.abre);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -159,6 +160,20 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
     const std::string r = interfaz_->Responde(texto, termina);
     Settle();
     return r;
+  }
+  // A next start of the program: the window made again, its deferred start
+  // run (the workspace, the recovery offer), the message boxes answered with
+  // `respuestas`.
+  void Arranca_De_Nuevo(std::vector<int> respuestas) {
+    Destruye_Ventana();
+    Instala_Manejador_Mensajes(Responde, 0);
+    Instala_Pregunta_Guardar_Dialogos();
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+    interfaz_ = std::make_unique<TInterfazProgramas>(
+        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
+    cajas_ = {{}, std::move(respuestas)};
+    visor_->Inicio_Diferido(DString());
+    Settle();
   }
   // The set the model holds of that file, null when none.
   TBalizas* Set_De(const std::string& fichero) {
@@ -574,13 +589,183 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
                                        "<name>Spring</name>", "<name>Well</name>")));
 }
 
+// A route read from a GPX file of waypoints, routes and a track, a point of it
+// deleted, saved by the route's Save (860): the browser proposes that file, and
+// OK writes it whole (gpsbabel reads its waypoints, the other routes and the
+// track as they were), the route keeping its name, with no route file made.
+// Saved again, it asks nothing. Save all (502) of another route edited writes
+// it into the same file, whose .BAK holds the save before; so does the
+// file's track by its Save (752). Save as... another GPX file writes the
+// route alone. Before, the browser proposed a route or
+// track file of its own (a GPX file was refused for the route).
+TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
+  const std::string carpeta = Carpeta("ruta_gpx"), fichero = carpeta + "tour.gpx";
+  std::ofstream(fichero) << Cambia(Gpx_Rutas(), "</gpx>",
+                                   Gpx_Track().substr(Gpx_Track().find("<trk>")));
+  Lectura esperada = Lee_Gpsbabel(fichero);
+  ASSERT_EQ(esperada.rutas, (std::vector<std::string>{"R0/36", "R1/36", "R2/36"}));
+  ASSERT_EQ(esperada.puntos_track, 30);
+  // The route files' folder is this test's: a route file made would be seen.
+  struct Carpeta_Rutas {
+    DString antes = Config().Directorios_Rutas.Get();
+    explicit Carpeta_Rutas(const std::string& c) { Config().Directorios_Rutas.Set(c.c_str()); }
+    ~Carpeta_Rutas() { Config().Directorios_Rutas.Set(antes.Text()); }
+  } carpeta_rutas(carpeta);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 3);
+  TRuta* r1 = visor_->Coleccion_Rutas.Ruta(1);
+  TRuta* r2 = visor_->Coleccion_Rutas.Ruta(2);
+  ASSERT_EQ(r1->Nombre(), DString("R1"));
+  ASSERT_TRUE(visor_->Borra_Baliza(r1->Retorna_Baliza(5)));
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "tour");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(860, r1, 0), 1);
+  }
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  esperada.rutas[1] = "R1/35";
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  EXPECT_EQ(r1->Nombre(), DString("R1"));
+  EXPECT_FALSE(r1->Esta_Modificado());
+  EXPECT_FALSE(fs::exists(carpeta + "R1.rte"));
+
+  ASSERT_TRUE(visor_->Borra_Baliza(r1->Retorna_Baliza(5)));
+  {
+    guitest::DialogScript guion;  // its file now: no dialog
+    EXPECT_EQ(visor_->Accion_Elemento(860, r1, 0), 1);
+  }
+  const Lectura antes = esperada;
+  esperada.rutas[1] = "R1/34";
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
+
+  ASSERT_TRUE(visor_->Borra_Baliza(r2->Retorna_Baliza(0)));
+  const Lectura antes_de_todo = esperada;
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "tour");
+      d.Press(platform::kIdOk);
+    });
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  esperada.rutas[2] = "R2/35";
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes_de_todo);
+  EXPECT_FALSE(r2->Esta_Modificado());
+
+  // The file's track, a point moved, goes back into it the same way (Save track, 752).
+  ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+  TVolGPS* track = visor_->Coleccion_Tracks.Track(0);
+  track->puntos[3].posicion.lat += 0.001;
+  track->Marca_Modificado();
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.ItemText(kNombre), "tour");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(752, track, 0), 1);
+  }
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  const std::string guardado = testenv::FileText(fichero);
+  EXPECT_NE(guardado.find("lat=\"40.210000\""), std::string::npos) << guardado;
+  EXPECT_EQ(guardado.find("lat=\"40.209000\""), std::string::npos) << guardado;
+  EXPECT_EQ(track->Nombre(), DString("Walk"));
+  EXPECT_FALSE(track->Esta_Modificado());
+
+  // Save as... (866) under another GPX name writes the route alone there, and
+  // it is that file's from then on; the file it came from stays as it was.
+  const std::string tour = testenv::FileText(fichero);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, "alone");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(866, r1, 0), 1);
+  }
+  const Lectura sola = Lee_Gpsbabel(carpeta + "alone.gpx");
+  EXPECT_EQ(sola.rutas, std::vector<std::string>{"alone/34"});
+  EXPECT_TRUE(sola.balizas.empty());
+  EXPECT_EQ(sola.puntos_track, 0);
+  EXPECT_EQ(testenv::FileText(fichero), tour);
+  DString propuesto;
+  EXPECT_STREQ(r1->Retorna_Fichero_Guardar(propuesto).Text(), (carpeta + "alone.gpx").c_str());
+}
+
+// A GPX 1.1 file of one track of 40 points written by another program with
+// 7 to 9 decimals and altitudes to the centimetre, a point of it with an
+// extension (kept as read) and the others plain.
+std::string Gpx_Track_Fino() {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                  "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>fine</name><trkseg>\n";
+  char linea[256];
+  for (int i = 0; i < 40; ++i) {
+    const int decimales = 7 + i % 3;
+    std::snprintf(linea, sizeof linea,
+                  "<trkpt lat=\"%.*f\" lon=\"%.*f\"><ele>%.2f</ele><time>2024-05-01T10:%02d:00Z</time>%s</trkpt>\n",
+                  decimales, 36.123456789 + i * 0.000123457, decimales, -116.987654321 + i * 0.000098765,
+                  1234.56 + i * 0.37, i, i == 5 ? "<extensions><hr>96</hr></extensions>" : "");
+    t += linea;
+  }
+  return t + "</trkseg></trk>\n</gpx>\n";
+}
+
+// A track of finer positions than a millionth of a degree, renamed by the
+// track's menu (759, which writes it under the new name), then one point moved
+// and saved by the track's Save (752): gpsbabel reads every other point of the
+// saved file as it read the original (its positions to 9 decimals, its
+// altitudes), the track's name and the moved point being the only change.
+// Before, every plain point was written with 6 decimals.
+TEST_F(GuardaBalizas, ATrackRenamedOrEditedKeepsEveryOtherPointsDigits) {
+  const std::string carpeta = Carpeta("fino"), fichero = carpeta + "fine.gpx", nuevo = carpeta + "walk.gpx";
+  std::ofstream(fichero) << Gpx_Track_Fino();
+  const std::string babel = Gpx_Gpsbabel(fichero);
+  ASSERT_NE(babel.find("lat=\"36.123703703\""), std::string::npos) << babel;
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+  TVolGPS* track = visor_->Coleccion_Tracks.Track(0);
+  {
+    guitest::DialogScript guion;
+    guion.Act(125, [](platform::Dialog& d) {
+      d.SetItemText(1038, "walk.gpx");
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(759, track, 0), 1);
+  }
+  ASSERT_TRUE(fs::exists(nuevo));
+  const std::string renombrado = Cambia(babel, "<name>fine</name>", "<name>walk</name>");
+  EXPECT_EQ(Gpx_Gpsbabel(nuevo), renombrado);
+
+  // The track as gpsbabel reads it (the header is the save's once the content changed).
+  const auto Track = [](const std::string& gpx) { return gpx.substr(std::min(gpx.find("<trk>"), gpx.size())); };
+  const std::string antes = Track(Gpx_Gpsbabel(nuevo));
+  track->puntos[20].posicion.lat += 0.001;
+  track->Marca_Modificado();
+  {
+    guitest::DialogScript guion;  // its own file: no dialog
+    EXPECT_EQ(visor_->Accion_Elemento(752, track, 0), 1);
+  }
+  EXPECT_FALSE(track->Esta_Modificado());
+  const std::string movido = Track(Gpx_Gpsbabel(nuevo));
+  const std::regex punto20("<trkpt lat=\"[^\"]*\" lon=\"[^\"]*\">(\\s*<ele>[^<]*</ele>\\s*<time>2024-05-01T10:20:00Z)");
+  EXPECT_EQ(std::regex_replace(movido, punto20, "P20$1"), std::regex_replace(antes, punto20, "P20$1"));
+  EXPECT_NE(movido, antes);
+}
+
 }  // namespace
 
 // The session ends under the program (what a termination signal and the
 // display's loss both run) with edits in a GPX file of waypoints and routes: a
 // waypoint added, a route point deleted. The user's file stays as it was, the
-// copies name it, and the workspace is written as at an exit. At the next
-// start the offer names the file and the route; a question ended unanswered
+// copies name it, and the workspace is written as at an exit, listing the
+// file. At the next start the workspace opens the file as it is and the offer
+// names the file and the route; a question ended unanswered
 // (the session ending again) keeps it for the start after. There, Yes puts
 // the edits back in the user's file's place, its other routes opened with it,
 // the route by its name; Save all (406) asks for the file, proposing the
@@ -607,26 +792,19 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_EQ(testenv::FileText(fichero), original);
   const std::string perfil = testenv::FileText(espacio.Text());
   EXPECT_NE(perfil.find(Mapa_Ejemplo()), std::string::npos) << perfil;
+  EXPECT_NE(perfil.find(fichero), std::string::npos) << perfil;
 
-  const auto Arranca_De_Nuevo = [&](std::vector<int> respuestas) {
-    interfaz_.reset();
-    Destruye_Ventana();
-    Instala_Manejador_Mensajes(Responde, 0);
-    Instala_Pregunta_Guardar_Dialogos();
-    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
-    interfaz_ = std::make_unique<TInterfazProgramas>(
-        *visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(), principal_->Mapa().Ventana()));
-    cajas_ = {{}, std::move(respuestas)};
-    visor_->Inicio_Diferido(DString());
-    Settle();
-  };
   // Cancel: what a question ended by the session's end answers.
   ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({platform::kIdCancel}));
   ASSERT_EQ(cajas_.textos.size(), 1u);
   const std::string oferta = cajas_.textos[0];
   EXPECT_NE(oferta.find("\ntour.gpx\ntour.gpx: R1\n"), std::string::npos) << oferta;
   EXPECT_EQ(oferta.find(LanguageText("ZarerADE", 207).Text()), std::string::npos) << oferta;
-  EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
+  // The workspace brought the user's file back as it is, unedited.
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 3);
+  EXPECT_EQ(visor_->Coleccion_Rutas.Ruta(1)->Num_Balizas(), 36);
+  ASSERT_NE(Set_De(fichero), nullptr);
+  EXPECT_FALSE(Set_De(fichero)->Esta_Modificado());
 
   ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({platform::kIdYes}));
   ASSERT_EQ(cajas_.textos.size(), 1u) << "not offered again";
@@ -675,6 +853,48 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_EQ(pendientes[0].copia, DString((carpeta + "R1-2.rte").c_str()));
   EXPECT_EQ(pendientes[0].original, DString(fichero.c_str()));
   EXPECT_EQ(pendientes[0].nombre, DString("R1"));
+}
+
+// A GPX file of waypoints, routes and a track opened by "D|", a waypoint
+// file of its own beside it; the exit (506) writes the workspace, which lists
+// the GPX file once; the next start opens it again with all it holds (its set,
+// its three routes, its track), each once, and the other file. Before, the
+// workspace left the GPX file out and the next start showed none of it.
+TEST_F(GuardaBalizas, AGpxOfSeveralKindsComesBackOnceAtTheNextStart) {
+  const std::string carpeta = Carpeta("espacio"), fichero = carpeta + "tour.gpx", solo = carpeta + "solo.gpx";
+  std::ofstream(fichero) << Cambia(Gpx_Rutas(), "</gpx>", Gpx_Track().substr(Gpx_Track().find("<trk>")));
+  std::ofstream(solo) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                      << Wpt(40.2, -105.2, "Alone") << "</gpx>\n";
+  const DString espacio = Ruta_Espacio_Trabajo_Automatico();
+  fs::remove(espacio.Text());
+  fs::remove_all(TRecuperacion::Carpeta());  // no copies of another test offered
+  Config().Cargar_Ultimos_Objetos.Set(true);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(Peticion("D|" + solo), "A|");
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 3);
+  principal_->Comando(506, DString());  // the exit
+  Settle();
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  const std::string perfil = testenv::FileText(espacio.Text());
+  size_t veces = 0;
+  for (size_t p = perfil.find(fichero); p != std::string::npos; p = perfil.find(fichero, p + 1)) ++veces;
+  EXPECT_EQ(veces, 1u) << perfil;
+
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({}));
+  EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  ASSERT_NE(Set_De(fichero), nullptr);
+  EXPECT_EQ(Set_De(fichero)->Num_Balizas(), 11);
+  ASSERT_NE(Set_De(solo), nullptr);
+  std::vector<std::string> rutas;
+  for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)
+    rutas.push_back(visor_->Coleccion_Rutas.Ruta(i)->Nombre().Text());
+  EXPECT_EQ(rutas, (std::vector<std::string>{"R0", "R1", "R2"}));
+  ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+  EXPECT_EQ(visor_->Coleccion_Tracks.Track(0)->Num_Puntos(), 30);
+  // They are the file's together: a route's save proposes it.
+  DString propuesto;
+  EXPECT_STREQ(visor_->Coleccion_Rutas.Ruta(1)->Retorna_Fichero_Guardar(propuesto).Text(), fichero.c_str());
 }
 
 // The disk fills while a waypoint file is saved (a file size limit cuts the

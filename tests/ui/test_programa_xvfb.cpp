@@ -11,7 +11,10 @@
 // (shapefile, KMZ, KML, WPT, IGC, GPX, OziExplorer map) opens from a second
 // start and from a "D|" request, also when handed over while the start still
 // asks the language. The accelerated-picture setting picks the window's
-// picture path, which the program's log names.
+// picture path, which the program's log names. A hold menu's "Replay from
+// here" on the second of two tracks replays that one; a route's properties
+// show named fields without -9999; Save as takes a whole typed path; a
+// waypoint made by a tap is drawn as the stylus lifts.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <mqueue.h>
@@ -44,6 +47,7 @@
 
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
+#include "graphics/gui_look.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "platform/combo_box.h"
@@ -348,6 +352,15 @@ class ProgramaXvfb : public ::testing::Test {
       return xid_ != 0;
     }, std::chrono::seconds(90))) << "no window";
   }
+  // Hands `fichero` to the running program by a second start, which ends with
+  // 0; `despues` gets the first window once it changed in more than `minimo`
+  // pixels from the picture of its start.
+  void Segundo_Arranque(const std::string& fichero, std::vector<uint16_t>& despues, int minimo) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, fichero}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    EXPECT_TRUE(Estable(despues, &pantalla_, minimo)) << "the first window did not change";
+  }
   // The window's pixels once two pictures 200 ms apart agree (and, when
   // given, differ from `otro` in more than `minimo` pixels); false when that
   // did not come within 30 s.
@@ -373,14 +386,27 @@ class ProgramaXvfb : public ::testing::Test {
     const std::string w = std::to_string(xid_);
     std::vector<uint16_t> inicio, menu;
     ASSERT_TRUE(Estable(inicio));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(Estable(menu, &inicio, 500)) << "no menu on the waypoint";
+    ASSERT_NO_FATAL_FAILURE(Mantiene_En(x, y, inicio, menu));
     // Properties, then Delete waypoint.
     ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Return"}));
     ASSERT_TRUE(Estable(despues, &menu, 500));
     EXPECT_GT(Distintos(despues, inicio), 100) << "the waypoint is still drawn";
+  }
+  // Holds the stylus on (x, y) of the window showing `antes` for over a second
+  // and lifts it, as a user opening the hold menu there does; the window with
+  // the menu.
+  void Mantiene_En(int x, int y, const std::vector<uint16_t>& antes, std::vector<uint16_t>& menu) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(xid_), std::to_string(x), std::to_string(y),
+                         "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Estable(menu, &antes, 500)) << "no menu at " << x << ", " << y;
+  }
+  // Hands `fichero` to the running program by a second start, as a user
+  // opening it from the desktop does.
+  void Abre_Desde_Fuera(const std::string& fichero) {
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, fichero}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   }
   // Another program's request through the program's queues, and the answer
   // (with its line end).
@@ -487,11 +513,8 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
     t << "</trkseg></trk></gpx>\n";
   }
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
-  ASSERT_GT(segundo, 0);
-  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   std::vector<uint16_t> despues;
-  EXPECT_TRUE(Estable(despues, &pantalla_, 100)) << "the first window did not change";
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(gpx, despues, 100));
   Guarda_PPM(despues, raiz_ + "track.ppm");
   EXPECT_EQ(Termina(), 0);
 }
@@ -501,13 +524,10 @@ TEST_F(ProgramaXvfb, ASecondStartOpensItsTrackInTheFirstWindow) {
 TEST_F(ProgramaXvfb, ASecondStartWithAFarFlightTakesTheViewThere) {
   REQUIRE_SHARED_TESTDATA();
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, testenv::SharedTestdata() + "xcsoar/0asljd01.igc"}, entorno_,
-                              raiz_ + "segundo.txt");
-  ASSERT_GT(segundo, 0);
-  ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   std::vector<uint16_t> despues;
   // Most of the map window changes (the map's relief gives way to the flight).
-  EXPECT_TRUE(Estable(despues, &pantalla_, kAncho * kAlto / 4)) << "look at " << raiz_ << "lejos.ppm";
+  ASSERT_NO_FATAL_FAILURE(
+      Segundo_Arranque(testenv::SharedTestdata() + "xcsoar/0asljd01.igc", despues, kAncho * kAlto / 4));
   Guarda_PPM(despues, raiz_ + "lejos.ppm");
   EXPECT_EQ(Termina(), 0);
 }
@@ -1077,6 +1097,40 @@ TEST_F(ProgramaXvfb, TheDesktopsEndKeepsTheMapAndTheViewForTheNextStart) {
   EXPECT_LT(Distintos(siguiente, cerca), Distintos(siguiente, primera))
       << "look at " << raiz_ << "siguiente.ppm, cerca.ppm and primera.ppm";
   EXPECT_EQ(Termina(), 0);
+}
+
+// A GPX file of waypoints, a route and a track handed over by a second start
+// over the sample map, then SIGTERM: the workspace the end writes lists the file once; the next start
+// opens it again, so that its own end lists it again, once. Before, the
+// workspace left out a file of several kinds and the next start lost it.
+TEST_F(ProgramaXvfb, TheDesktopsEndKeepsAGpxOfSeveralKindsForTheNextStart) {
+  const std::string gpx = raiz_ + "tour.gpx";
+  std::string texto = kCuatroBalizas;
+  texto.replace(texto.find("</gpx>"), 6,
+                "<rte><name>Loop</name><rtept lat=\"57.70\" lon=\"11.90\"/><rtept lat=\"57.80\" lon=\"12.00\"/></rte>\n"
+                "<trk><name>Walk</name><trkseg><trkpt lat=\"57.71\" lon=\"11.91\"/><trkpt lat=\"57.79\" lon=\"12.01\"/>"
+                "</trkseg></trk>\n</gpx>\n");
+  std::ofstream(gpx) << texto;
+  const auto Veces = [&] {
+    const std::string perfil = testenv::FileText(raiz_ + "home/default.cjt");
+    size_t n = 0;
+    for (size_t p = perfil.find(gpx); p != std::string::npos; p = perfil.find(gpx, p + 1)) ++n;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> abierto;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(gpx, abierto, 100));
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(Veces(), 1u) << testenv::FileText(raiz_ + "home/default.cjt");
+
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
+  std::vector<uint16_t> siguiente;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(siguiente) && Zoom_Visible(siguiente, kAncho); },
+                                 std::chrono::seconds(90)));
+  const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  EXPECT_EQ(Veces(), 1u) << "not opened again at the next start\n" << registro;
+  EXPECT_EQ(testenv::FileText(gpx), texto);
 }
 
 // The flight's pictures: the live track's red, the mobile's cursor, the
@@ -1929,6 +1983,256 @@ TEST_F(ProgramaXvfb, FilesHandedOverWhileTheLanguageIsAskedOpenOnceTheStartIsDon
   Guarda_PPM(p, raiz_ + "abiertos.ppm");
   const std::string registro = testenv::FileText(raiz_ + "home/tarvolin_log.txt");
   EXPECT_EQ(registro.find("No format"), std::string::npos) << registro;
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A track walked through a mountain, its altitudes 2000 m and more: none of
+// the flight's (137 to 1664 m), so the mobile's altitude tells which is replayed.
+void Escribe_Track_Montanya(const std::string& ruta) {
+  std::ofstream f(ruta);
+  f << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+       "<trk><name>Mountain</name><trkseg>\n";
+  for (int i = 0; i < 30; ++i)
+    f << "<trkpt lat=\"" << 46.430 + 0.0008 * i << "\" lon=\"" << 13.740 + 0.001 * i << "\"><ele>" << 2000 + 10 * i
+      << "</ele><time>2024-06-01T09:" << (i < 10 ? "0" : "") << i << ":00Z</time></trkpt>\n";
+  f << "</trkseg></trk>\n</gpx>\n";
+}
+
+// The own mobile's longitude, latitude and altitude as another program reads
+// them ("F|3,0"); empty when the answer holds no position.
+std::vector<double> Movil(const std::string& respuesta) {
+  if (respuesta.rfind("G|", 0) != 0) return {};
+  std::istringstream campos(respuesta.substr(2));
+  std::vector<double> v;
+  std::string c;
+  for (int i = 0; i < 3 && std::getline(campos, c, ','); ++i) {
+    char* fin = nullptr;
+    const double d = std::strtod(c.c_str(), &fin);
+    if (c.empty() || *fin != '\0') return {};
+    v.push_back(d);
+  }
+  return v.size() == 3 ? v : std::vector<double>{};
+}
+
+// A mountain walk, then a flight on the other side of the world, each handed
+// over by a second start (the view goes to the flight); a hold on the flight's
+// line, and "Replay from here" from its menu: the flight is replayed, not the
+// walk opened first. The mobile has the flight's altitudes and moves on, as
+// another program reading it sees and the altitude panel shows.
+TEST_F(ProgramaXvfb, ReplayFromHereOnTheSecondOfTwoTracksReplaysThatTrack) {
+  REQUIRE_SHARED_TESTDATA();
+  const std::string monte = raiz_ + "mountain.gpx";
+  Escribe_Track_Montanya(monte);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(monte));
+  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(testenv::SharedTestdata() + "xcsoar/0asljd01.igc"));
+  std::vector<uint16_t> abiertos, menu;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 1000));
+  Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
+  // The flight's line is the most common colour on the white paper of the map
+  // (no map there; the walk is far away).
+  std::map<uint16_t, int> colores;
+  for (int y = 20; y < 500; ++y)
+    for (int x = 0; x < kAncho; ++x) ++colores[Pixel(abiertos, x, y)];
+  colores.erase(0xFFFF);
+  const uint16_t linea = std::max_element(colores.begin(), colores.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                         })->first;
+  int x = -1, y = 400;
+  for (; y > 300 && x < 0; --y)
+    for (int i = 0; i < kAncho && x < 0; ++i)
+      if (Pixel(abiertos, i, y) == linea) x = i;
+  ASSERT_GE(x, 0) << "no flight line: look at " << raiz_ << "abiertos.ppm";
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(x, y + 1, abiertos, menu));
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  // Recalculate, Close, Delete, Rename, Save, Track graph, then Replay from here.
+  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+                       "Return"}));
+  std::vector<double> primero, luego;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    primero = Movil(Pide("F|3,0"));
+    return !primero.empty();
+  })) << "the mobile has no position";
+  std::vector<uint16_t> replay;
+  EXPECT_TRUE(guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", replay));
+  Guarda_PPM(replay, raiz_ + "replay.ppm");
+  EXPECT_GE(primero[2], 137.0) << "not the flight's altitude: look at " << raiz_ << "replay.ppm";
+  EXPECT_LE(primero[2], 1664.0) << "not the flight's altitude: look at " << raiz_ << "replay.ppm";
+  // South-east Australia, where the flight is.
+  EXPECT_NEAR(primero[1], -36.0, 1.0);
+  EXPECT_NEAR(primero[0], 146.3, 1.0);
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    luego = Movil(Pide("F|3,0"));
+    return !luego.empty() && (luego[0] != primero[0] || luego[1] != primero[1]);
+  })) << "the mobile does not move";
+  // The altitude panel (the second cell of the panels strip) follows the mobile.
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", despues)) return false;
+    int distintos = 0;
+    for (int fy = 505; fy < 545; ++fy)
+      for (int fx = 97; fx < 190; ++fx) distintos += Pixel(despues, fx, fy) != Pixel(replay, fx, fy);
+    return distintos > 10;
+  })) << "the altitude panel stays: look at " << raiz_ << "despues.ppm";
+  Guarda_PPM(despues, raiz_ + "despues.ppm");
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Whether `texto` shows in the picture as the dialogs write it (their font,
+// black on `fondo`): its glyphs drawn here by the program's own look, found
+// pixel for pixel.
+bool Texto_Visible(const std::vector<uint16_t>& p, const std::string& texto, uint16_t fondo) {
+  constexpr int kAnchoTexto = 400, kAltoTexto = 20;
+  platform::OwnedPixels565 lienzo(kAnchoTexto, kAltoTexto, fondo);
+  const platform::Rect todo = lienzo.View().Bounds();
+  const platform::PaintContext pc{lienzo.View(), {0, 0}, todo, todo, {todo}};
+  platform::GuiPainter* antes = platform::InstallGuiPainter(nullptr);
+  InstallGuiLook();
+  platform::CurrentGuiPainter().DrawText(pc, todo, texto, platform::kLookText, platform::kDialogFontHeight,
+                                         platform::kTextLeft | platform::kTextVCenter | platform::kTextSingleLine);
+  platform::InstallGuiPainter(antes);
+  // The box of the ink, matched with the paper inside it.
+  int x0 = kAnchoTexto, y0 = kAltoTexto, x1 = -1, y1 = -1;
+  for (int y = 0; y < kAltoTexto; ++y)
+    for (int x = 0; x < kAnchoTexto; ++x)
+      if (lienzo.View().At(x, y) != fondo) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  if (x1 < 0) return false;
+  const int ancho = x1 - x0 + 1, alto = y1 - y0 + 1, filas = static_cast<int>(p.size()) / kAncho;
+  for (int y = 0; y + alto <= filas; ++y)
+    for (int x = 0; x + ancho <= kAncho; ++x) {
+      bool igual = true;
+      for (int dy = 0; dy < alto && igual; ++dy)
+        for (int dx = 0; dx < ancho && igual; ++dx) igual = Pixel(p, x + dx, y + dy) == lienzo.View().At(x0 + dx, y0 + dy);
+      if (igual) return true;
+    }
+  return false;
+}
+
+// The most common colour of a block of the picture.
+uint16_t Color_Comun(const std::vector<uint16_t>& p, int x0, int y0, int x1, int y1) {
+  std::map<uint16_t, int> n;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ++n[Pixel(p, x, y)];
+  return std::max_element(n.begin(), n.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+}
+
+// A route of four waypoints, two with an altitude, in the sample map's bay.
+// Its leg from UNO to DOS crosses (401, 227) of the window.
+void Escribe_Ruta(const std::string& ruta) {
+  std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<rte><name>RIO</name>\n"
+                         "<rtept lat=\"57.70\" lon=\"11.90\"><name>UNO</name></rtept>\n"
+                         "<rtept lat=\"57.74\" lon=\"11.96\"><ele>75.1</ele><name>DOS</name></rtept>\n"
+                         "<rtept lat=\"57.78\" lon=\"11.92\"><name>TRES</name></rtept>\n"
+                         "<rtept lat=\"57.80\" lon=\"12.02\"><ele>120</ele><name>CUATRO</name></rtept>\n"
+                         "</rte>\n</gpx>\n";
+}
+constexpr int kXTramo = 401, kYTramo = 227;
+
+// A route whose points mostly have no altitude, held on its line: its hold
+// menu's "Properties..." shows each field by its name and the altitudes of
+// the two points that have one, never -9999 nor an "Error" field, on its
+// first page and after the list is scrolled to its end.
+TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
+  const std::string ruta = raiz_ + "rio.gpx";
+  Escribe_Ruta(ruta);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
+  std::vector<uint16_t> abiertos, menu, dialogo, final;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  const std::string w = std::to_string(xid_);
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Return"}));  // Properties...
+  ASSERT_TRUE(Estable(dialogo, &menu, 2000)) << "no properties";
+  Guarda_PPM(dialogo, raiz_ + "propiedades.ppm");
+  // The rows' paper, in the middle of the list.
+  const uint16_t fondo = Color_Comun(dialogo, 130, 240, 340, 420);
+  for (const char* nombre : {"Route file", "Number of waypoints", "Maximum altitude", "Minimum altitude",
+                             "Altitude difference", "120 m", "75.1 m"})
+    EXPECT_TRUE(Texto_Visible(dialogo, nombre, fondo)) << nombre << ": look at " << raiz_ << "propiedades.ppm";
+  // The list's last row, then down to its end.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "180", "410", "click", "1"}));
+  std::vector<std::string> abajo = {"key", "--delay", "20", "--window", w};
+  abajo.insert(abajo.end(), 30, "Down");
+  ASSERT_TRUE(Xdotool(abajo));
+  ASSERT_TRUE(Estable(final, &dialogo, 100)) << "the list did not scroll";
+  Guarda_PPM(final, raiz_ + "final.ppm");
+  for (const auto* p : {&dialogo, &final})
+    for (const char* falta : {"-9999", "Error", "Error 3"})
+      EXPECT_FALSE(Texto_Visible(*p, falta, fondo)) << falta << ": look at " << raiz_;
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A route's "Save route as..." from its hold menu, the whole path of another
+// folder typed in the browser's Name box: the route is written there (the
+// browser refused a typed path), and nothing into the folder listed.
+TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
+  const std::string ruta = raiz_ + "rio.gpx", otra = raiz_ + "otra/", nueva = otra + "nueva.rte";
+  Escribe_Ruta(ruta);
+  std::filesystem::create_directories(otra);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
+  std::vector<uint16_t> abiertos, menu, navegador, escrito, guardado;
+  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
+  const std::string w = std::to_string(xid_);
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));  // Save route as...
+  ASSERT_TRUE(Estable(navegador, &menu, 2000)) << "no browser";
+  Guarda_PPM(navegador, raiz_ + "navegador.ppm");
+  // The Name box holds the route's name: taken away, the whole path typed.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "243", "436", "click", "1"}));
+  std::vector<std::string> borra = {"key", "--delay", "10", "--window", w};
+  for (int i = 0; i < 12; ++i) borra.insert(borra.end(), {"BackSpace", "Delete"});
+  ASSERT_TRUE(Xdotool(borra));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "5", nueva}));
+  ASSERT_TRUE(Estable(escrito, &navegador, 20));
+  Guarda_PPM(escrito, raiz_ + "escrito.ppm");
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));
+  EXPECT_TRUE(testenv::WaitUntil([&] { return std::filesystem::exists(nueva); }))
+      << "nothing written: look at " << raiz_ << "escrito.ppm";
+  ASSERT_TRUE(Estable(guardado));
+  Guarda_PPM(guardado, raiz_ + "guardado.ppm");
+  const std::string texto = testenv::FileText(nueva);
+  for (const char* nombre : {"UNO", "DOS", "TRES", "CUATRO"})
+    EXPECT_NE(texto.find(nombre), std::string::npos) << nombre << " is not in the file:\n" << texto;
+  EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.rte"));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Waypoints > Create waypoints by tapping, then taps as a user's stylus makes
+// them, lifted a moment after it touched: each waypoint is drawn as the
+// stylus lifts, with nothing else repainting the map (only the tap's cross
+// showed, until something else drew the map again).
+TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> menu, antes;
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "157", "627", "click", "1"}));
+  ASSERT_TRUE(Estable(menu, &pantalla_, 500)) << "no Waypoints menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(kXCrear), std::to_string(kYCrear), "click", "1"}));
+  ASSERT_TRUE(Estable(antes, &menu, 500));
+  // The first makes the file the waypoints go to, the second only a waypoint.
+  for (const auto& [x, y] : {std::pair{150, 200}, std::pair{300, 350}}) {
+    SCOPED_TRACE(x);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    std::vector<uint16_t> despues;
+    ASSERT_TRUE(Estable(despues));
+    const std::string imagen = raiz_ + "toque" + std::to_string(x) + ".ppm";
+    Guarda_PPM(despues, imagen);
+    // The waypoint's symbol and name beside the tap, not only its 15-pixel cross.
+    int cambiados = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 60; ++dx) cambiados += Pixel(despues, x + dx, y + dy) != Pixel(antes, x + dx, y + dy);
+    EXPECT_GT(cambiados, 100) << "no waypoint drawn: look at " << imagen;
+    antes = despues;
+  }
   EXPECT_EQ(Termina(), 0);
 }
 

@@ -31,6 +31,12 @@ FILES = [
         "POINT (-171.77 -13.83)", "POINT (18.07 59.33)"]),
     ("bering_line", 4326, "esri", ["LINESTRING (170 50, 179 51, -179 52, -170 53)"]),
     ("aleutian_multipoint", None, None, ["MULTIPOINT (172 52, -176 51.8, 179 51.5)"]),
+    # A line over 270 degrees of longitude, wider than a small view shows at its smallest scale.
+    ("line_270_degrees", None, None, ["LINESTRING (-170 -10, -80 0, 10 10, 100 20)"]),
+    # Two polygons, one either side of 180 degrees.
+    ("polygons_either_side", 4326, "esri", [
+        "POLYGON ((178.0 -17.5, 179.5 -17.5, 179.5 -16.5, 178.0 -16.5, 178.0 -17.5))",
+        "POLYGON ((-179.5 -17.0, -178.5 -17.0, -178.5 -16.0, -179.5 -16.0, -179.5 -17.0))"]),
     ("taveuni_polygon_across", 4326, "ogc",
      ["POLYGON ((179.8 -16.9, -179.9 -16.9, -179.9 -16.7, 179.8 -16.7, 179.8 -16.9))"]),
     ("etrs89_points_esri", 4258, "esri", ["POINT (13.40 52.52)", "POINT (2.35 48.86)", "POINT (-3.70 40.42)"]),
