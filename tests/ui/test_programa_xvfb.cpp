@@ -65,6 +65,7 @@
 #include "platform/display_headless.h"
 #include "platform/gui_painter.h"
 #include "platform/window_system.h"
+#include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/live/thread_tiempo_real_util.h"
@@ -401,12 +402,6 @@ class ProgramaXvfb : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(Estable(menu, &antes, 500)) << "no menu at " << x << ", " << y;
-  }
-  // Hands `fichero` to the running program by a second start, as a user
-  // opening it from the desktop does.
-  void Abre_Desde_Fuera(const std::string& fichero) {
-    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, fichero}, entorno_, raiz_ + "segundo.txt");
-    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
   }
   // Another program's request through the program's queues, and the answer
   // (with its line end).
@@ -1382,6 +1377,61 @@ TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnce) {
   EXPECT_NE(escrito.find("source 0 hears nothing from " + pty.ruta + " ("), std::string::npos) << escrito;
 }
 
+// Send my position (another program's "I|260", the command of the menu) to a
+// position receiver whose certificate this computer does not trust (one of a
+// test authority): the sending field read "Err" and the seconds to the retry,
+// and nothing said why. Now a notice over the map says once that the tracking
+// server's certificate could not be verified and where to mend it, however
+// often the send fails, and the log keeps the TLS library's reason.
+TEST_F(ProgramaXvfb, ATrackingServerWhoseCertificateDoesNotVerifyIsToldInWordsOnce) {
+  const std::string dir = raiz_ + "servidor/";
+  ASSERT_TRUE(testenv::MakeTestCertificates(dir)) << "openssl could not make the test certificates";
+  std::ofstream(dir + "login.txt") << "imei=4321";
+  testenv::ScriptServer login({"--role", "http", "--log", dir + "http.log", "--login-file", dir + "login.txt"},
+                              "live_tracking_server.py");
+  ASSERT_GT(login.port(), 0) << login.why();
+  testenv::ScriptServer receptor({"--role", "mlp", "--log", dir + "mlp.log", "--answers", "ack", "--cert",
+                                  dir + "ip.pem", "--key", dir + "ip.key"},
+                                 "live_tracking_server.py");
+  ASSERT_GT(receptor.port(), 0) << receptor.why();
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  const std::string servidor = "tls://127.0.0.1:" + std::to_string(receptor.port());
+  std::ofstream(raiz_ + "config/settings.txt", std::ios::app)
+      << "[GPRS]\nGPRS_Web_Host=http://127.0.0.1:" << login.port() << "\nGPRS_Sending_Host=" << servidor
+      << "\nGPRS_Sending_Timing=1\n";
+  ::mq_unlink(TInterfazProgramas::Nombre_Peticiones(kBaseColasApi).c_str());
+  ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(kBaseColasApi).c_str());
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  EXPECT_EQ(Pide("I|260"), "A|\n");
+  // The receiver sends a second of RMC and GGA dated now, every 300 ms, until
+  // the notice is in the log (a notice shown is logged).
+  const std::string log = raiz_ + "home/tarvolin_log.txt";
+  const std::string aviso = "The tracking server's certificate could not be verified (" + servidor + ")";
+  int64_t t = platform::NowUtcMillis() / 1000 * 1000;
+  const auto envia = [&] {
+    const std::string frases = trtest::Segundo_NMEA(t, 46.5, 13.8, 1000.0f, true);
+    t += 1000;
+    if (::write(pty.master, frases.data(), frases.size()) < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return true;
+  };
+  ASSERT_TRUE(testenv::WaitUntil([&] { return envia() && testenv::FileText(log).find(aviso) != std::string::npos; }))
+      << testenv::FileText(log);
+  std::vector<uint16_t> caja;
+  ASSERT_TRUE(Estable(caja, nullptr, 1000));
+  Guarda_PPM(caja, raiz_ + "certificado.ppm");
+  // Ten more seconds of fixes: more sends fail alike, nothing more is said.
+  for (int i = 0; i < 10; ++i) envia();
+  const std::string escrito = testenv::FileText(log);
+  const size_t primero = escrito.find(aviso);
+  EXPECT_EQ(escrito.find(aviso, primero + 1), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("Tcp error: Error connect TLS: "), std::string::npos) << escrito;
+  EXPECT_TRUE(testenv::LogLines(dir + "mlp.log", "FRAME ").empty()) << "nothing reached the receiver";
+}
+
 // Another program hands a receiver's sentences over the request queue while the
 // GPS is on (its receiver silent): twelve seconds of RMC and GGA, in either
 // order, move the own mobile there (read back with F|3,0) and the view with it.
@@ -2024,10 +2074,9 @@ TEST_F(ProgramaXvfb, ReplayFromHereOnTheSecondOfTwoTracksReplaysThatTrack) {
   const std::string monte = raiz_ + "mountain.gpx";
   Escribe_Track_Montanya(monte);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(monte));
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(testenv::SharedTestdata() + "xcsoar/0asljd01.igc"));
   std::vector<uint16_t> abiertos, menu;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 1000));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(monte, abiertos, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(testenv::SharedTestdata() + "xcsoar/0asljd01.igc", abiertos, 1000));
   Guarda_PPM(abiertos, raiz_ + "abiertos.ppm");
   // The flight's line is the most common colour on the white paper of the map
   // (no map there; the walk is far away).
@@ -2140,9 +2189,8 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
   const std::string ruta = raiz_ + "rio.gpx";
   Escribe_Ruta(ruta);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
   std::vector<uint16_t> abiertos, menu, dialogo, final;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
   ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
   Guarda_PPM(menu, raiz_ + "menu.ppm");
   const std::string w = std::to_string(xid_);
@@ -2172,13 +2220,12 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
 // folder typed in the browser's Name box: the route is written there (the
 // browser refused a typed path), and nothing into the folder listed.
 TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
-  const std::string ruta = raiz_ + "rio.gpx", otra = raiz_ + "otra/", nueva = otra + "nueva.rte";
+  const std::string ruta = raiz_ + "rio.gpx", otra = raiz_ + "otra/", nueva = otra + "nueva.gpx";
   Escribe_Ruta(ruta);
   std::filesystem::create_directories(otra);
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  ASSERT_NO_FATAL_FAILURE(Abre_Desde_Fuera(ruta));
   std::vector<uint16_t> abiertos, menu, navegador, escrito, guardado;
-  ASSERT_TRUE(Estable(abiertos, &pantalla_, 100));
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
   ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
   const std::string w = std::to_string(xid_);
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));  // Save route as...
@@ -2200,7 +2247,7 @@ TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
   const std::string texto = testenv::FileText(nueva);
   for (const char* nombre : {"UNO", "DOS", "TRES", "CUATRO"})
     EXPECT_NE(texto.find(nombre), std::string::npos) << nombre << " is not in the file:\n" << texto;
-  EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.rte"));
+  EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.gpx"));
   EXPECT_EQ(Termina(), 0);
 }
 
