@@ -91,8 +91,7 @@ bool TRuta::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
       case kColor: v.valor = static_cast<double>(Color()); break;
       case kAncho: v.valor = ancho_linea; break;
       case kAnchoMetros:
-        if (ancho_metros < 0.0f) return true;  // unset: no value, an empty text
-        v.valor = ancho_metros;
+        if (!GroundWidthValue(ancho_metros, v)) return true;
         break;
       case kFAI:
         v.valor = fai;

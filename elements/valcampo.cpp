@@ -106,3 +106,9 @@ void FormatFieldValue(int campo, TValCampo& v, bool bruto, bool con_unidad) {
     }
   }
 }
+
+bool GroundWidthValue(double metres, TValCampo& v) {
+  if (metres < 0.0) return false;
+  v.valor = metres;
+  return true;
+}

@@ -27,3 +27,8 @@ class TValCampo {
 // unit code stored. The number alone is printed (decimals by unit and field);
 // with `con_unidad` a blank and the unit name follow.
 void FormatFieldValue(int campo, TValCampo& valor, bool bruto, bool con_unidad);
+
+// A line's width on the ground, negative while never set, as a field's value:
+// false for an unset width, whose field has no value (an empty text), never
+// "-1 m"; else the value to format.
+bool GroundWidthValue(double metres, TValCampo& valor);

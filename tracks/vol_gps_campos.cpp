@@ -201,7 +201,7 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
         v.texto += ", ";
       }
       break;
-    case ct::kAnchoMetros: v.valor = ancho_metros; break;
+    case ct::kAnchoMetros: formatear = GroundWidthValue(ancho_metros, v); break;
     case ct::kAterrizaje: v.texto = aterrizaje; break;
     case ct::kEnergia: v.valor = energia_reportada > 0 ? energia_reportada : estadisticas.energia; break;
     case ct::kEstiloLinea:

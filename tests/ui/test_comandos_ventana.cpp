@@ -219,6 +219,20 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     };
   }
 
+  // The fields the element's properties (command `id`, dialog 143) show, by
+  // name; OK closes them.
+  std::map<std::string, std::string> Campos_Propiedades(int id) {
+    std::map<std::string, std::string> campos;
+    guitest::DialogScript guion;
+    guion.Act(143, [&](platform::Dialog& d) {
+      const auto* lista = d.Control<platform::ListView>(1045);
+      for (int r = 0; r < lista->ItemCount(); ++r) campos[lista->ItemText(r, 0)] = lista->ItemText(r, 1);
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_TRUE(principal_->Mapa().Comando_Menu(id));
+    return campos;
+  }
+
   AjustesGuardados ajustes_;
   uitest::IdiomaCargado idioma_;
   platform::DialogDriver previo_;
@@ -803,16 +817,8 @@ TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesI
   CommandCaption(851, rotulo);
   EXPECT_EQ(std::string(rotulo.Text()), "Properties...");
   platform::SetDialogDriver(nullptr);
-  std::map<std::string, std::string> campos;
-  {
-    guitest::DialogScript guion;
-    guion.Act(143, [&](platform::Dialog& d) {
-      const auto* lista = d.Control<platform::ListView>(1045);
-      for (int r = 0; r < lista->ItemCount(); ++r) campos[lista->ItemText(r, 0)] = lista->ItemText(r, 1);
-      d.Press(platform::kIdOk);
-    });
-    ASSERT_TRUE(principal_->Mapa().Comando_Menu(851));
-  }
+  std::map<std::string, std::string> campos = Campos_Propiedades(851);
+  ASSERT_FALSE(campos.empty());
   EXPECT_EQ(campos.count("Error"), 0u);
   EXPECT_EQ(campos["Number of waypoints"], "4");
   EXPECT_EQ(campos["Maximum altitude"], "120 m");
@@ -822,6 +828,32 @@ TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesI
   ASSERT_EQ(campos.count("Line width in metres"), 1u);
   EXPECT_EQ(campos["Line width in metres"], "");
   for (const auto& [nombre, valor] : campos) EXPECT_EQ(valor.find("9999"), std::string::npos) << nombre;
+}
+
+// A track's properties (751, the first item of its hold menu) show a line
+// width in metres never set as no value, as a route's do, not "-1 m"; one set
+// shows in metres.
+TEST_F(ComandosVentana, ATracksPropertiesShowAnUnsetWidthInMetresAsNoValue) {
+  Abre_Mapa();
+  auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+  for (int i = 0; i < 3; ++i) {
+    TPuntVol* p = track->Nuevo_Punto();
+    p->posicion = Posicion(100 + 60 * i, 200);
+    p->Pon_Segundos(1719792000.0 + 60.0 * i);
+    p->conectado = i == 0 ? 0 : 1;
+  }
+  track->Recalculate();
+  visor_->Coleccion_Tracks.Anyade_Track(track);
+  visor_->elemento_actual = visor_->elemento_seleccionado = track;
+  platform::SetDialogDriver(nullptr);
+  const auto Ancho = [&] {
+    std::map<std::string, std::string> campos = Campos_Propiedades(751);
+    EXPECT_EQ(campos.count("Line width (metres)"), 1u);
+    return campos["Line width (metres)"];
+  };
+  EXPECT_EQ(Ancho(), "");
+  track->ancho_metros = 12.0;
+  EXPECT_EQ(Ancho(), "12.00 m");
 }
 
 // "Replay from here" in a track's hold menu replays that track from the
