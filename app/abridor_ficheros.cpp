@@ -178,26 +178,51 @@ TElementoGPS* TAbridorFicheros::Abre_Reciente(int n) {
   return abierto;
 }
 
-// A file opened twice adds nothing: a track or waypoint file of the same file
-// name, or a route of the same name, is left out (the caller deletes it).
+namespace {
+
+// Whether the open element `abierto` is `e` read again: of the same name from
+// the same file of its own (its path is the name), or from an earlier reading
+// of the same file of several elements. Routes and tracks of different files
+// are different elements though their names ("R0", "ACTIVE LOG") are alike,
+// and so are those of one reading that share a name.
+bool Leido_De_Nuevo(const TElementoGPS& abierto, const TElementoGPS& e) {
+  if (!abierto.Nombre().EqualsNoCase(e.Nombre())) return false;
+  const TFicheroComun* a = abierto.Comun_Propio();
+  const TFicheroComun* b = e.Comun_Propio();
+  if (a == nullptr || b == nullptr) return a == b && !e.Nombre().IsEmpty();
+  return a != b && a->Fichero() == b->Fichero();
+}
+
+}  // namespace
+
+// A file opened twice adds nothing: a waypoint file, track or route read
+// again (Leido_De_Nuevo) is left out (the caller deletes it).
 bool TAbridorFicheros::Anyade_Elemento(TElementoGPS* e) {
-  const DString& nombre = e->Nombre();
+  const auto abierto = [e](int n, auto elemento) {
+    for (int i = 0; i < n; ++i)
+      if (Leido_De_Nuevo(*elemento(i), *e)) return true;
+    return false;
+  };
   switch (e->Tipo()) {
     case kTipoTrack: {
       std::lock_guard<std::recursive_mutex> l(modelo_.Cerrojo_Tracks());
-      if (modelo_.Coleccion_Tracks.Busca(nombre.Text()) >= 0) return false;
+      const TVecVuelos& tracks = modelo_.Coleccion_Tracks;
+      if (abierto(tracks.Num_Tracks(), [&](int i) { return tracks.Track(i); })) return false;
       return modelo_.Anyade_Elemento(e);
     }
-    case kTipoBalizas:
-      if (!nombre.IsEmpty() && modelo_.Coleccion_Balizas.Busca(nombre.Text()) >= 0) return false;
+    case kTipoBalizas: {
+      const TVecBalizas& sets = modelo_.Coleccion_Balizas;
+      if (abierto(sets.Num_Balizas(), [&](int i) { return sets.Balizas(i); })) return false;
       if (!modelo_.Anyade_Elemento(e)) return false;
       // As a waypoint file opened alone: the one the view goes to takes new waypoints.
       modelo_.Pon_Balizas_Actual(static_cast<TBalizas*>(e));
       return true;
-    case kTipoRuta:
-      for (int i = 0; i < modelo_.Coleccion_Rutas.Num_Rutas(); ++i)
-        if (!nombre.IsEmpty() && modelo_.Coleccion_Rutas.Ruta(i)->Nombre().EqualsNoCase(nombre)) return false;
+    }
+    case kTipoRuta: {
+      const TVecRutas& rutas = modelo_.Coleccion_Rutas;
+      if (abierto(rutas.Num_Rutas(), [&](int i) { return rutas.Ruta(i); })) return false;
       return modelo_.Anyade_Elemento(e);
+    }
     default: return false;
   }
 }

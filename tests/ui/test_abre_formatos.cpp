@@ -34,6 +34,7 @@
 #include "devices/track_sentencias.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "graphics/gui_look.h"
@@ -713,6 +714,65 @@ TEST_F(AbreFormatos, FilesPackedOnceMoreOpenFromEveryPathAsTheirUnpackedSelves) 
       EXPECT_EQ(abierto->puntos[i].posicion.lon, vuelo.puntos[i].posicion.lon) << i;
       EXPECT_EQ(abierto->puntos[i].Segundos(), vuelo.puntos[i].Segundos()) << i;
     }
+    ASSERT_TRUE(visor_.Cierra(false));
+  }
+}
+
+// Two GPX files of waypoints, routes and tracks, whose routes and tracks go by
+// the same names ("R0", "R1", "ACTIVE LOG", as receivers name them): the
+// second file's open beside the first's, each still its own file's, from
+// every way a user opens a file; only the same file opened again adds nothing.
+TEST_F(AbreFormatos, RoutesAndTracksOfTheSameNamesFromAnotherFileOpenBesideTheFirst) {
+  const auto Gpx = [&](const std::string& nombre, double lat) {
+    std::ostringstream o;
+    o.precision(9);
+    o << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      << " <wpt lat=\"" << lat << "\" lon=\"2.0\"><name>W" << nombre << "</name></wpt>\n";
+    for (int r = 0; r < 2; ++r) {
+      o << " <rte><name>R" << r << "</name>\n";
+      for (int i = 0; i < 2; ++i)
+        o << "  <rtept lat=\"" << lat + 0.01 * r << "\" lon=\"" << 2.0 + 0.01 * i << "\"><name>P" << r << i << "</name></rtept>\n";
+      o << " </rte>\n";
+    }
+    o << " <trk><name>ACTIVE LOG</name><trkseg>\n";
+    for (int i = 0; i < 3; ++i)
+      o << "  <trkpt lat=\"" << lat + 0.02 << "\" lon=\"" << 2.0 + 0.01 * i << "\"><time>2024-07-01T10:0" << i
+        << ":00Z</time></trkpt>\n";
+    o << " </trkseg></trk>\n</gpx>\n";
+    const std::string path = carpeta_ + nombre + ".gpx";
+    std::ofstream(path) << o.str();
+    return path;
+  };
+  const std::string a = Gpx("alba", 41.0), b = Gpx("bruma", 41.5);
+  // The file each open route and track was read from, in the collections' order.
+  const auto Origenes = [&] {
+    std::vector<std::string> o;
+    for (int i = 0; i < visor_.Coleccion_Rutas.Num_Rutas(); ++i) {
+      const TRuta* r = visor_.Coleccion_Rutas.Ruta(i);
+      o.push_back(std::string(r->Nombre().Text()) + " " +
+                  fs::path(r->Comun_Propio() != nullptr ? r->Comun_Propio()->Fichero().Text() : "?").stem().string());
+    }
+    for (int i = 0; i < visor_.Coleccion_Tracks.Num_Tracks(); ++i) {
+      const TVolGPS* t = visor_.Coleccion_Tracks.Track(i);
+      o.push_back(std::string(t->Nombre().Text()) + " " +
+                  fs::path(t->Comun_Propio() != nullptr ? t->Comun_Propio()->Fichero().Text() : "?").stem().string());
+    }
+    return o;
+  };
+  const std::vector<std::string> esperados = {"R0 alba", "R1 alba", "R0 bruma", "R1 bruma",
+                                              "ACTIVE LOG alba", "ACTIVE LOG bruma"};
+  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+  for (const Camino_Apertura& camino : Caminos_Apertura(interfaz)) {
+    SCOPED_TRACE(camino.que);
+    camino.abre(a);
+    camino.abre(b);
+    EXPECT_EQ(Origenes(), esperados);
+    camino.abre(a);
+    EXPECT_EQ(Origenes(), esperados) << "the same file opened again adds nothing";
+    int balizas = 0;
+    for (int i = 0; i < visor_.Coleccion_Balizas.Num_Balizas(); ++i)
+      balizas += visor_.Coleccion_Balizas.Balizas(i)->Num_Balizas();
+    EXPECT_EQ(balizas, 2) << "nor its waypoints";
     ASSERT_TRUE(visor_.Cierra(false));
   }
 }
