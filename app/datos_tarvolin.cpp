@@ -46,8 +46,9 @@ TVolGPS* TDatos_Tarvolin::Busca_Track(TElementoGPS* p) {
 }
 
 void TDatos_Tarvolin::Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out) {
+  // An element saved under a file of its own since is no longer the file's.
   auto de = [&comun, &out](TElementoGPS* e) {
-    if (e->Fichero_Comun().get() == &comun) out.push_back(e);
+    if (e->Comun_Propio() == &comun) out.push_back(e);
   };
   for (int i = 0; i < Coleccion_Balizas.Num_Balizas(); ++i) de(Coleccion_Balizas.Balizas(i));
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i) de(Coleccion_Rutas.Ruta(i));

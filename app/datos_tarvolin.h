@@ -79,7 +79,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   TBalizas* Busca_Balizas(TElementoGPS* p);
   TRuta* Busca_Ruta(TElementoGPS* p);
   // The waypoint sets, routes and tracks held that were read from `comun`'s
-  // file (what a save into that file writes back).
+  // file and still belong to it (what a save into that file writes back).
   void Elementos_Fichero_Comun(const TFicheroComun& comun, std::vector<TElementoGPS*>& out);
   // ---- Deleting (every path that deletes one of these calls these) ----
   // Each tells Antes_De_Quitar first; false, changing nothing, when the model

@@ -40,7 +40,7 @@ void Registra(const DString& linea) { LogGlobal(linea.Text()); }
 // the file of several elements it was read with) and its name there.
 TCopiaRecuperacion Origen(const TElementoGPS& e) {
   TCopiaRecuperacion c;
-  if (const auto& comun = e.Fichero_Comun()) {
+  if (const TFicheroComun* comun = e.Comun_Propio()) {
     c.original = comun->Fichero();
     c.varios = true;
   } else if (!e.Tiene_Flag(kFlagSinFichero)) {

@@ -331,6 +331,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   bool bloqueo_vista = false;
   // The moving map was switched on by the user (the view then waits for a fix).
   bool moving_map_activo = false;
+  // The GPS state (TControlFlota::Estado_GPS) a change notice without a mobile
+  // to follow last redrew the view for: the status cell follows the source's link.
+  int estado_gps_redibujado = -1;
   // Editing on the map: 0 normal, 1 creating waypoints by tapping, 2 showing
   // the coordinates of a tap, 3 and 4 editing points (4: of a track, route or
   // polyline), 5 address lookup.

@@ -330,5 +330,6 @@ void TVisor_TarvolinPocket::Dibuja_Porcentaje(int escala) {
   vista.Rectangle(caja);
   vista.DrawText(texto, caja, kDtBottom | kDtCenter | kDtSingleLine);
   vista.RestoreFont();
-  porcentaje_dibujado_ = p;
+  // A zoom step's draft leaves the bold figure to the full picture that follows it.
+  if (vista.draft_drawn == 0) porcentaje_dibujado_ = p;
 }

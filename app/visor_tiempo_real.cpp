@@ -130,7 +130,12 @@ int TVisor_Tarvolin_Comun::Actualiza_Moving_Map() {
     Repaint_Nuevo_Punto_Moving_Map(movil, true, true);
     return 1;
   }
-  if (moving_map_activo && !Vista_Vacia()) return 0;
+  // No mobile moved: the view stays, unless the source's link changed (a receiver
+  // waited for, one that fell silent), whose status cell must show it.
+  const int estado = Flota.Estado_GPS();
+  const bool enlace = estado != estado_gps_redibujado;
+  estado_gps_redibujado = estado;
+  if (moving_map_activo && !Vista_Vacia() && !enlace) return 0;
   RedrawView(nullptr);
   return 1;
 }
@@ -556,7 +561,9 @@ void TVisor_Tarvolin_Comun::Carga_Relieve_Posicion(const TPuntoCoord& posicion) 
 void TVisor_Tarvolin_Comun::Comprueba_Envio_Posiciones() {
   auto* emisor = dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente());
   if (emisor == nullptr || !emisor->Terminado() || !emisor->Deshabilitado()) return;
-  DString texto = emisor->Mensaje_Error();
+  // The user's words; the log has the error itself.
+  DString texto = emisor->Aviso();
+  if (texto.IsEmpty()) texto = emisor->Mensaje_Error();
   if (texto.IsEmpty()) {
     texto = "Error NULL! ";
     texto += emisor->Estado();

@@ -8,7 +8,10 @@
 // (the same drawing without the input); the counters give each frame's median
 // and worst. Each input comes back to back with the frame before, and at a
 // human pace (keys 200 ms apart, a drag's moves 16 ms apart and its strokes
-// 200 ms apart; only the frames are timed); each on a quiet machine and with
+// 200 ms apart; only the frames are timed, the window's loop running in the
+// pauses as the program's does: a zoom key's first picture may draw a long
+// track from a coarser level, and its full picture, a deferred redraw that
+// comes in the pause, is timed from the key apart); each on a quiet machine and with
 // other work on the same cores (a process spinning at nice 0 on every core the
 // benchmark may use, started for the run and stopped after it). With the large
 // map, zoom keys into scales and places not seen before, each timed to the
@@ -48,6 +51,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -259,17 +263,34 @@ class Ocupacion {
   bench::CargaCpu carga_;
 };
 
-// The wait between inputs of a run at a hand's pace (not timed).
-void Pausa(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// The wait between inputs of a run at a hand's pace (not timed), the
+// window's loop running as the program's does between inputs: a deferred
+// redraw the map window owes (the full picture after a zoom step's draft, or
+// tiles that arrived) is drawn and presented in it. When the last such redraw
+// was presented, if one was.
+std::optional<std::chrono::steady_clock::time_point> Pausa(int ms) {
+  if (ms <= 0) return std::nullopt;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const TVentanaMapa* mapa = g_ventanas->Object<TVentanaMapa>(Ventana_Mapa());
+  std::optional<std::chrono::steady_clock::time_point> redibujo;
+  while (mapa != nullptr && mapa->Redibujo_Pendiente() && std::chrono::steady_clock::now() < fin) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (g_ventanas->RunUntilIdle() > 0) redibujo = std::chrono::steady_clock::now();
+  }
+  std::this_thread::sleep_until(fin);
+  return redibujo;
 }
 
 // Each frame's time, for the median and worst a user sees.
 class Frames {
  public:
   void Start() { t0_ = std::chrono::steady_clock::now(); }
-  void Stop() {
+  // The last frame's start.
+  std::chrono::steady_clock::time_point Started() const { return t0_; }
+  // The frame's milliseconds.
+  double Stop() {
     ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
+    return ms_.back();
   }
   void Add(double ms) { ms_.push_back(ms); }
   // The counters, and the table's line `clase` ("" leaves it out) with its aims.
@@ -312,19 +333,28 @@ void BM_TeclaHastaMapaPresentado(benchmark::State& state) {
   }
   if (Pixeles_Mapa() == antes) state.SkipWithError("the key did not repaint the map");
   bool entra = false;
-  Frames frames;
+  Frames frames, completos;
+  // At a hand's pace, the full picture after a key's draft comes in the pause
+  // after its frame: timed from the key, a frame without one at its own end.
+  double ultimo_ms = -1.0;
+  auto Completo = [&](const std::optional<std::chrono::steady_clock::time_point>& redibujo) {
+    if (ultimo_ms < 0) return;
+    completos.Add(redibujo ? std::chrono::duration<double, std::milli>(*redibujo - frames.Started()).count()
+                           : ultimo_ms);
+  };
   for (auto _ : state) {
     // In and out in turn, so the scale stays where the start put it.
     const uint32_t tecla = entra ? platform::kKeyUp : platform::kKeyDown;
-    Pausa(pausa);
+    Completo(Pausa(pausa));
     const Plazo plazo("a zoom key's frame", kSegundosFrame);
     frames.Start();
     g_ventanas->InjectKey(tecla, true);
     g_ventanas->InjectKey(tecla, false);
     Hasta_Presentado();
-    frames.Stop();
+    ultimo_ms = frames.Stop();
     entra = !entra;
   }
+  if (pausa > 0) Completo(Pausa(pausa));
   // Back to the scale it began at for the next run: after an even count of
   // keys, the first one's zoom in is still there.
   if (!entra) {
@@ -333,6 +363,7 @@ void BM_TeclaHastaMapaPresentado(benchmark::State& state) {
     Hasta_Presentado();
   }
   frames.Report(state, "zoom key, " + Ritmo(state, "200 ms apart"));
+  if (pausa > 0) completos.Report(state, "zoom key, 200 ms apart: its full picture", "full_", {-1.0, -1.0});
 }
 
 // Pan strokes as a user makes them: each from the middle of the map window,
@@ -540,7 +571,7 @@ void Informa_Objetivos() {
         char t[64];
         const bool medida = quieta >= 0 || ocupada >= 0;
         std::snprintf(t, sizeof t, "aim < %3.0f ms: %s", objetivo,
-                      !medida ? "not measured" : std::max(quieta, ocupada) < objetivo ? "holds" : "missed");
+                      !medida ? "not measured" : std::max(quieta, ocupada) < objetivo ? "holds" : "MISSED");
         veredicto = t;
       }
       std::printf("  %-52s %-6s quiet %s  busy %s  %s\n", clase.c_str(), mediana ? "median" : "worst",

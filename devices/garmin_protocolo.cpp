@@ -91,8 +91,8 @@ DString Comunicaciones(int n) { return LanguageText("Comunicaciones", n); }
 
 // The link's fix status falls to "no data" and the real-time view is told.
 void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
-  if (puerto.estado == nullptr) return;
-  *puerto.estado = kEstadoSinDatos;
+  if (!puerto.estado) return;
+  puerto.estado(kEstadoSinDatos);
   if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
 }
 

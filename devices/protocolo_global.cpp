@@ -100,8 +100,8 @@ int TProtocoloGlobal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& 
       continue;
     }
     k = (k + 1) % n;
-    if (k == 0 && puerto.estado != nullptr) {
-      *puerto.estado = 0;
+    if (k == 0 && puerto.estado) {
+      puerto.estado(0);
       if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
     }
     // A round has tried every candidate once it is back where it started.

@@ -158,8 +158,8 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
       }
       if (n <= 0) {
         // Silent for about a second: the source shows "no data" while the wait goes on.
-        if (esperado > 700 && esperado < 1700 && puerto.estado != nullptr) {
-          *puerto.estado = kEstadoSinDatos;
+        if (esperado > 700 && esperado < 1700 && puerto.estado) {
+          puerto.estado(kEstadoSinDatos);
           if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
         }
         esperado += 300;

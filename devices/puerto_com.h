@@ -3,6 +3,7 @@
 // owned by the caller (the real-time reading thread of a GPS source for its whole
 // life, the transfer thread for one order). Protocols are shared; the link's state
 // is here. Opening and connecting it is the job of the port-opening code.
+#include <functional>
 #include <memory>
 
 #include "core/dstring.h"
@@ -42,9 +43,10 @@ class TPuertoCom : public TRscombase {
   // read here unchanged; owned, or null.
   std::unique_ptr<TRscombase> aux_entrada;
   std::unique_ptr<TRscombase> aux_salida;
-  // The status of the caller's current fix while it connects (owned by the caller),
-  // or null.
-  int* estado = nullptr;
+  // Sets the status of the caller's current fix while it connects (a source
+  // silent at its port shows no data), before the protocol's notice of a new
+  // state; empty when the caller keeps none.
+  std::function<void(int)> estado;
   // The text protocols' reader of this link's byte stream (its pending input), and
   // of the auxiliary input port's.
   TLectorNMEA lector_nmea;

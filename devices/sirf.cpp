@@ -47,8 +47,8 @@ std::string Lee(TRscombase& puerto, int n) {
 }
 
 void Sin_Datos(TEventoGPS* evento, TPuertoCom& puerto) {
-  if (puerto.estado == nullptr) return;
-  *puerto.estado = kEstadoSinDatos;
+  if (!puerto.estado) return;
+  puerto.estado(kEstadoSinDatos);
   if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
 }
 

@@ -28,6 +28,11 @@ class TPantalla {
   TCajaGrados Caja_Visible() const;
   // Set while the map is dragged or zoomed: elements draw a lighter picture.
   bool En_Movimiento() const { return vista_.view_moving != 0; }
+  // The first picture after a zoom step, which a full draw follows: a long
+  // track may come from a coarser level of detail, and then says so with
+  // Marca_Boceto.
+  bool Boceto() const { return vista_.zoom_draft != 0; }
+  void Marca_Boceto() const { vista_.draft_drawn = 1; }
   // A tilted view (with a horizon).
   bool Es_Perspectiva() const { return vista_.IsPerspective(); }
 

@@ -90,7 +90,10 @@ bool TRuta::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
       case kArea: v.valor = std::fabs(Area()); break;
       case kColor: v.valor = static_cast<double>(Color()); break;
       case kAncho: v.valor = ancho_linea; break;
-      case kAnchoMetros: v.valor = ancho_metros; break;
+      case kAnchoMetros:
+        if (ancho_metros < 0.0f) return true;  // unset: no value, an empty text
+        v.valor = ancho_metros;
+        break;
       case kFAI:
         v.valor = fai;
         if (fai == 0 || fai == 1) {

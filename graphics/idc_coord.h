@@ -97,6 +97,10 @@ class IDCcoord : public IDCvar {
   int map_mix_mode = 0;          // 2 while raster and vector maps are drawn together
   int drawing_mode = 0;          // vector maps draw 0 everything, 1 only filled areas, 2 all but areas
   std::uint8_t quick_repaint = 0;  // an inner repaint: vector maps draw only what they hold already
+  // A zoom step's first picture: long tracks may be drawn from a coarser level
+  // of detail (zoom_draft), and one that was sets draft_drawn: a full draw is owed.
+  std::uint8_t zoom_draft = 0;
+  std::uint8_t draft_drawn = 0;
 
  protected:
   // Plane coordinates of a position; false without projection or when refused.

@@ -5,10 +5,12 @@
 #include <random>
 #include <vector>
 
+#include "core/report.h"
 #include "live/mlp_tramas.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/http.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "services/tcp.h"
 #include "services/url.h"
@@ -65,6 +67,36 @@ bool Respuesta_Ok(const DString& answer) {
 
 bool Sin_Altitud(const TMLP_data& r) { return r.tipo != 2; }
 
+// The status word and the words (an entry of "Comunicaciones") of each kind of
+// failure; any other is "Err", said in general words.
+struct PalabrasFallo {
+  NetFailure kind;
+  const char* estado;
+  int entrada;
+};
+constexpr PalabrasFallo kPalabrasFallo[] = {
+    {NetFailure::kHostNotFound, "No host", 159}, {NetFailure::kRefused, "Refused", 160},
+    {NetFailure::kCertificate, "Cert", 161},     {NetFailure::kTls, "No TLS", 162},
+    {NetFailure::kTimeout, "Timeout", 163},      {NetFailure::kClosed, "Closed", 164},
+    {NetFailure::kAnswer, "No ack", 165},
+};
+constexpr PalabrasFallo kOtroFallo = {NetFailure::kOther, "Err", 167};
+constexpr int kLoginRechazado = 166;
+constexpr int kFinApagado = 168;   // a fatal error: sending is off
+constexpr int kFinRetenidos = 169;  // a failed send: the positions wait
+
+const PalabrasFallo& Palabras(NetFailure kind) {
+  for (const PalabrasFallo& p : kPalabrasFallo)
+    if (p.kind == kind) return p;
+  return kOtroFallo;
+}
+
+// The error text with the reason after it, unless the text holds it already.
+DString Con_Detalle(const DString& texto, const DString& detalle) {
+  if (detalle.IsEmpty() || texto.FindText(detalle.Text()) >= 0) return texto;
+  return texto + " (" + detalle + ")";
+}
+
 }  // namespace
 
 TThreadEnvioPuntosMLP::TThreadEnvioPuntosMLP() : TThreadQJX("TThreadEnvioPuntosMLP") {}
@@ -102,6 +134,25 @@ DString TThreadEnvioPuntosMLP::Mensaje_Error() {
   return mensaje_error_;
 }
 
+DString TThreadEnvioPuntosMLP::Aviso() {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  return aviso_;
+}
+
+void TThreadEnvioPuntosMLP::Fallo(NetFailure kind, const DString& servidor, const DString& detalle) {
+  fallo_ = kind;
+  servidor_fallo_ = servidor;
+  detalle_fallo_ = detalle;
+}
+
+DString TThreadEnvioPuntosMLP::Palabras_Fallo(int fin) const {
+  const int entrada = login_rechazado_ ? kLoginRechazado : Palabras(fallo_).entrada;
+  DString texto = FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor_fallo_.Text());
+  texto += " ";
+  texto += LanguageText("Comunicaciones", fin);
+  return texto;
+}
+
 int TThreadEnvioPuntosMLP::Retenidos() {
   std::lock_guard<std::mutex> l(cerrojo_);
   return static_cast<int>(anillo_.size());
@@ -127,7 +178,9 @@ DString TThreadEnvioPuntosMLP::Estado() {
     std::lock_guard<std::mutex> l(cerrojo_);
     s = estado_;
   }
-  if (waiting_ && started_ && !ended_) {
+  // After a failure the word stands alone: the seconds to the retry say nothing
+  // the user can act on.
+  if (waiting_ && started_ && !ended_ && error_count_ == 0) {
     s += " ";
     s.AppendInt(static_cast<int>(std::max(0.0, seconds_to_next_.load())));
   }
@@ -166,7 +219,7 @@ void TThreadEnvioPuntosMLP::Envia(const TMLP_data* registros, int n) {
       if (Start() == 0) {
         started_ = false;
         waiting_ = false;
-        Error_Fatal("Start error");
+        Error_Fatal("Start error", DString());
         return;
       }
     }
@@ -214,15 +267,23 @@ void TThreadEnvioPuntosMLP::Run() {
           // The count first: whoever hears the status reads the count it reports.
           if (ok) {
             error_count_ = 0;
+            avisado_ = NetFailure::kNone;
             Pon_Estado("Ok");
           } else {
             ++error_count_;
-            Pon_Estado("Err");
+            Pon_Estado(Palabras(fallo_).estado);
           }
           paso = 26;
           last_send_ms_ = platform::NowUtcMillis();
           paso = 28;
-          if (!ok) ProgramLog().Write(DString("Tcp error: ") + Sin_Secretos(error), true);
+          if (!ok) {
+            ProgramLog().Write(DString("Tcp error: ") + Sin_Secretos(Con_Detalle(error, detalle_fallo_)), true);
+            // Told once, until a send goes or it fails otherwise.
+            if (fallo_ != avisado_) {
+              avisado_ = fallo_;
+              ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
+            }
+          }
         }
       }
       busy_ = false;
@@ -285,11 +346,16 @@ void TThreadEnvioPuntosMLP::Login() {
   http.SetMemoryLimit(64 * 1024);
   // A stop (the program ending) cancels the request within a second.
   http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
-  TUrlServicio url(Config().GPRS_Web_Host.Get().Text(), "loginbroad.php");
+  const DString web = Config().GPRS_Web_Host.Get();
+  TUrlServicio url(web.Text(), "loginbroad.php");
   url.Param("id", id.Text());
   DString answer, error;
   if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) {
-    if (!stop_) Error_Fatal(error);  // a stop is no failure of the login
+    // A stop is no failure of the login.
+    if (!stop_) {
+      Fallo(http.Failure().kind, web, http.Failure().detail);
+      Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
+    }
     return;
   }
   bool good = false, id_distinto = false;
@@ -329,7 +395,9 @@ void TThreadEnvioPuntosMLP::Login() {
   }
   if (!good || login == 0) {
     if (error.IsEmpty()) error = "Error parsing Tarvolin login.";
-    Error_Fatal(error);
+    login_rechazado_ = true;
+    Fallo(NetFailure::kAnswer, web);
+    Error_Fatal(error, Palabras_Fallo(kFinApagado));
     return;
   }
   login_id_ = login;
@@ -364,9 +432,15 @@ bool TThreadEnvioPuntosMLP::Envia_Trama(const TMLP_data* r, int n, DString& erro
     if (genera_trama_MLP(r, n, login_id_, trama, longitud, tipo, error) == 0) return false;
   } catch (...) {
     error = "Undef Error in genera_trama_MLP";
+    Fallo(NetFailure::kOther, DString());
     return false;
   }
   const DestinoMLP d = Destino_MLP();
+  DString servidor(d.tls ? "tls://" : "");
+  servidor += d.host.FindChar(':') >= 0 ? DString("[") + d.host + "]" : d.host;
+  servidor += ":";
+  servidor.AppendInt(d.port);
+  Fallo(NetFailure::kOther, servidor);
   if (d.host.IsEmpty()) {
     error = "No host to send the positions to (GPRS_Sending_Host).";
     return false;
@@ -385,7 +459,10 @@ bool TThreadEnvioPuntosMLP::Envia_Trama(const TMLP_data* r, int n, DString& erro
   s.SetPause(0);
   // A stop (the program ending) ends the wait on a silent receiver at once.
   s.SetCancel(&stop_);
-  if (!s.Connect(error) || !s.Send(trama.Text(), longitud, error)) return false;
+  if (!s.Connect(error) || !s.Send(trama.Text(), longitud, error)) {
+    Fallo(s.Failure().kind, servidor, s.Failure().detail);
+    return false;
+  }
   // The answer: bytes until they hold the frame they announce (the receiver
   // may keep the connection open), within the idle time-out.
   std::vector<uint8_t> answer;
@@ -397,15 +474,21 @@ bool TThreadEnvioPuntosMLP::Envia_Trama(const TMLP_data* r, int n, DString& erro
     DString piece;
     int size = kMaximoTramaMLP - static_cast<int>(answer.size());
     if (total > 0) size = std::min(size, total - static_cast<int>(answer.size()));
-    if (!s.Recv(piece, size, error)) return false;
+    if (!s.Recv(piece, size, error)) {
+      Fallo(s.Failure().kind, servidor, s.Failure().detail);
+      return false;
+    }
     if (size == 0) break;
     answer.insert(answer.end(), piece.Text(), piece.Text() + size);
   }
   s.Close();
   if (answer.empty()) {
     error = "No answer from the position receiver.";
+    Fallo(NetFailure::kClosed, servidor);
     return false;
   }
+  // Whatever else fails below, the receiver answered, not as one.
+  Fallo(NetFailure::kAnswer, servidor);
   uint32_t id = 0;
   int kind = 0;
   std::vector<TMLP_data> leidos;
@@ -423,6 +506,7 @@ bool TThreadEnvioPuntosMLP::Envia_Texto(const TMLP_data* r, int n, DString& erro
   genera_texto_MLP(r, n, login_id_, texto, kTramaMLPPosiciones);
   DString host = Config().GPRS_Import_Host.Get();
   if (host.IsEmpty()) host = Config().GPRS_Web_Host.Get();
+  Fallo(NetFailure::kOther, host);
   TUrlServicio url(host.Text(), "importtxt.php");
   url.Param("dtp", texto.Text() + 4);
   HttpConnection http;
@@ -434,20 +518,25 @@ bool TThreadEnvioPuntosMLP::Envia_Texto(const TMLP_data* r, int n, DString& erro
   http.SetMemoryLimit(64 * 1024);
   http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
   DString answer;
-  if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) return false;
+  if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) {
+    Fallo(http.Failure().kind, host, http.Failure().detail);
+    return false;
+  }
   if (!Respuesta_Ok(answer)) {
     error = "The import service did not acknowledge the positions.";
+    Fallo(NetFailure::kAnswer, host);
     return false;
   }
   return true;
 }
 
-void TThreadEnvioPuntosMLP::Error_Fatal(const DString& texto) {
+void TThreadEnvioPuntosMLP::Error_Fatal(const DString& texto, const DString& aviso) {
   Config().GPRS_Sending_Enabled.Set(false);
   const DString m = DString("MLP sending err: ") + Sin_Secretos(texto);
   {
     std::lock_guard<std::mutex> l(cerrojo_);
     mensaje_error_ = m;
+    aviso_ = aviso;
   }
   Pon_Estado("Log Err.");
   ProgramLog().Write(m, true);

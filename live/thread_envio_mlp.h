@@ -21,6 +21,13 @@
 // id, or an "id" other than the one sent) is fatal: sending is switched off and
 // the thread ends with its error message for the viewer.
 //
+// Failures are said in words: the status word after a failed send names what
+// failed ("No host", "Refused", "Cert", "No TLS", "Timeout", "Closed", "No ack"),
+// and the user is told once, through the notice sink, what happened and where
+// to mend it (the options' Live tracking page), until a send succeeds; a fatal
+// error's words are the viewer's (Aviso). The log keeps the error text with the
+// system's or the TLS library's reason.
+//
 // Threads: Puede_Enviar and Envia run on the real-time thread, the body on its
 // own, Estado and the flags are read by the interface; the ring, the status and
 // the error message are guarded by one lock, the flags are atomic.
@@ -33,6 +40,7 @@
 #include "core/thread.h"
 #include "live/mlp_data.h"
 #include "live/servicios_movil.h"
+#include "services/net_failure.h"
 
 class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
  public:
@@ -56,6 +64,8 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   bool Deshabilitado() const { return disabled_.load(); }
   bool Terminado() const { return ended_.load(); }
   DString Mensaje_Error();
+  // The words for the user of a fatal error (empty when it has none).
+  DString Aviso();
   int Errores() const { return error_count_.load(); }
   int Retenidos();
 
@@ -78,7 +88,14 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   bool Envia_Retenidos(DString& error);
   bool Envia_Trama(const TMLP_data* r, int n, DString& error);
   bool Envia_Texto(const TMLP_data* r, int n, DString& error);
-  void Error_Fatal(const DString& texto);
+  // Switches sending off and ends the thread: `texto` for the log, `aviso` the
+  // user's words (empty: the viewer shows the log's).
+  void Error_Fatal(const DString& texto, const DString& aviso);
+  // Records why the exchange with `servidor` (the address as the user gave it)
+  // failed: the kind, and the system's words for the log.
+  void Fallo(NetFailure kind, const DString& servidor, const DString& detalle = DString());
+  // The user's words for the failure recorded, with `fin` (a language entry) after them.
+  DString Palabras_Fallo(int fin) const;
   void Pon_Estado(const char* estado);
   // The device identifier, made and stored on first use.
   DString Identificador();
@@ -89,6 +106,7 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   std::deque<TMLP_data> anillo_;
   DString estado_{"Off"};
   DString mensaje_error_;
+  DString aviso_;
   DString autoridades_;
   DString identificador_;
   int conexion_ms_ = 30000;
@@ -106,6 +124,13 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   std::atomic<int64_t> last_handed_ms_{INT64_MIN};
   std::atomic<double> seconds_to_next_{0.0};
   std::atomic<uint32_t> login_id_{0};
+
+  // The last failure, on the sender's thread only: its kind (kAnswer also for a
+  // refused login), the server, the reason; and the kind the user was last told.
+  NetFailure fallo_ = NetFailure::kNone;
+  bool login_rechazado_ = false;
+  DString servidor_fallo_, detalle_fallo_;
+  NetFailure avisado_ = NetFailure::kNone;
 };
 
 // Makes the process's sender a TThreadEnvioPuntosMLP (the application calls

@@ -127,6 +127,11 @@ void TThreadTiempoReal::Cierra() {
 
 bool TThreadTiempoReal::Conecta(TErrorPr& error) {
   DString identificacion, t2, t3, t4;
+  // A device that stays silent while the protocol waits for it: its cell shows no data.
+  puerto_.estado = [this](int estado) {
+    lote_.Actual().status = estado;
+    Pon_Actual(lote_.Actual());
+  };
   if (AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_, *protocolo_, puerto_,
                     1, t2, t3, t4, error) == 0)
     return false;
@@ -166,7 +171,11 @@ bool TThreadTiempoReal::Conecta_Esperando() {
     if (parada_.load() != 0) return false;
     TErrorPr error;
     try {
-      if (Conecta(error)) return true;
+      if (Conecta(error)) {
+        // The device is there: connecting again, until it sends.
+        if (!primero) Pon_Estado_Enlace(kEstadoConectando);
+        return true;
+      }
     } catch (const TErrorPr& e) {
       // A port that opened but could not be set up: the next attempt tries it anew.
       error = e;
@@ -178,8 +187,19 @@ bool TThreadTiempoReal::Conecta_Esperando() {
       Notifica_Fin(error.message);
       return false;
     }
-    if (primero) Avisa(kAvisoSinReceptor, error.message);
+    if (primero) {
+      Avisa(kAvisoSinReceptor, error.message);
+      // No device, no data: its cell shows it as one whose data stopped (red),
+      // not as one being connected.
+      Pon_Estado_Enlace(kEstadoSinDatos);
+    }
   }
+}
+
+void TThreadTiempoReal::Pon_Estado_Enlace(int32_t estado) {
+  lote_.Actual().status = estado;
+  Pon_Actual(lote_.Actual());
+  Notifica_Cambio();
 }
 
 void TThreadTiempoReal::Run() {

@@ -15,7 +15,8 @@
 // The user is told in words, once, through the notice sink: when the source
 // waits for its device (absent at the start, or gone), and when the receiver
 // that sent falls silent; the notice names the device by its path
-// and says what to do, the log keeps the reason.
+// and says what to do, the log keeps the reason. A source waiting for its device
+// is shown as one whose data stopped (kEstadoSinDatos) until the device opens.
 //
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
@@ -120,6 +121,9 @@ class TThreadTiempoReal : public TThreadQJX {
   // Tells the user language entry `entrada` of "Comunicaciones" about the
   // device; logs it with `detalle`.
   void Avisa(int entrada, const DString& detalle) const;
+  // The source's link state (kEstadoSinDatos, kEstadoConectando) for the
+  // interface while no device is read.
+  void Pon_Estado_Enlace(int32_t estado);
   void Cierra();
   void Sonidos(int enlace_previo, bool posicion_previa);
 

@@ -125,8 +125,10 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   });
 }
 
-HttpFailure Classify(CURLcode c) {
-  switch (c) {
+}  // namespace
+
+HttpFailure ClassifyHttpCode(int code) {
+  switch (static_cast<CURLcode>(code)) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return HttpFailure::kBadUrl;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -134,17 +136,15 @@ HttpFailure Classify(CURLcode c) {
     case CURLE_COULDNT_CONNECT: return HttpFailure::kConnect;
     case CURLE_OPERATION_TIMEDOUT: return HttpFailure::kTimeout;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR: return HttpFailure::kTls;
+    case CURLE_SSL_ISSUER_ERROR: return HttpFailure::kCertificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM: return HttpFailure::kTls;
     case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::kRedirect;
     case CURLE_ABORTED_BY_CALLBACK: return HttpFailure::kCancelled;
     default: return HttpFailure::kOther;
   }
 }
-
-}  // namespace
 
 bool HttpLibraryReady(std::string* error) { return Curl(error) != nullptr; }
 
@@ -264,7 +264,7 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
                    : t.cancelled        ? HttpFailure::kCancelled
                    : t.sink_failed      ? HttpFailure::kSink
                    : t.header_too_large ? HttpFailure::kHeaderTooLarge
-                                        : Classify(rc);
+                                        : ClassifyHttpCode(rc);
   result.message = errbuf[0] ? errbuf : api->easy_strerror(rc);
   if (result.failure == HttpFailure::kBadUrl) {
     long status = 0;

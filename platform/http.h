@@ -33,7 +33,8 @@ enum class HttpFailure {
   kResolve,      // host name not resolved
   kConnect,      // no connection to the server
   kTimeout,      // connect or idle time-out
-  kTls,          // certificate or TLS handshake refused
+  kCertificate,  // the peer's certificate or host name did not verify
+  kTls,          // the TLS handshake failed otherwise (a peer that speaks no TLS)
   kRedirect,     // a redirect that is not allowed, or too many
   kStatus,       // the final answer is not 2xx (status holds it)
   kCancelled,    // the progress callback asked to stop
@@ -64,6 +65,10 @@ struct HttpCallbacks {
   // Called at least once a second while the transfer runs.
   std::function<bool(long long got, long long total)> on_progress;
 };
+
+// The failure a result code of the HTTP library stands for (kOther for one
+// without a kind of its own); the TLS links share it.
+HttpFailure ClassifyHttpCode(int code);
 
 // Loads and prepares the HTTP library once per process (at the first call, not
 // at start); false when it cannot be used, with the reason in *error if given.

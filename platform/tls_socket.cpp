@@ -39,12 +39,16 @@ TlsConnection::~TlsConnection() {
 
 std::unique_ptr<TlsConnection> TlsConnection::Connect(const std::string& host, int port, const std::string& caBundle,
                                                       int connectMs, std::string* error,
-                                                      const std::atomic<bool>* cancel) {
+                                                      const std::atomic<bool>* cancel, HttpFailure* failure) {
+  HttpFailure ignored;
+  if (failure == nullptr) failure = &ignored;
+  *failure = HttpFailure::kOther;
   const CurlLibrary* api = Curl(error);
   if (api == nullptr) return nullptr;
   for (unsigned char c : host) {
     if (c <= 0x20 || c == 0x7f || c == '/' || c == '@' || c == '?' || c == '#') {
       *error = "not a host name";
+      *failure = HttpFailure::kBadUrl;
       return nullptr;
     }
   }
@@ -81,6 +85,7 @@ std::unique_ptr<TlsConnection> TlsConnection::Connect(const std::string& host, i
   const CURLcode rc = api->easy_perform(c);
   if (rc != CURLE_OK) {
     *error = errbuf[0] ? errbuf : api->easy_strerror(rc);
+    *failure = ClassifyHttpCode(rc);
     return nullptr;
   }
   curl_socket_t fd = CURL_SOCKET_BAD;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/http.h"
+
 namespace platform {
 
 class TlsConnection {
@@ -20,11 +22,13 @@ class TlsConnection {
   // Connects to host:port and completes the handshake within connectMs.
   // `caBundle` is a PEM file of trusted authorities ("" = the system's). Null
   // with *error set when the host is not found, the connection fails or the
-  // certificate is refused. A `cancel` flag that becomes set ends the connect,
-  // and any receive below, soon after with an error.
+  // certificate is refused, and *failure (when given) set to which of these it
+  // was. A `cancel` flag that becomes set ends the connect, and any receive
+  // below, soon after with an error.
   static std::unique_ptr<TlsConnection> Connect(const std::string& host, int port, const std::string& caBundle,
                                                 int connectMs, std::string* error,
-                                                const std::atomic<bool>* cancel = nullptr);
+                                                const std::atomic<bool>* cancel = nullptr,
+                                                HttpFailure* failure = nullptr);
 
   // Sends every byte; false with *error set when the peer takes nothing for idleMs.
   bool SendAll(const char* data, size_t len, int idleMs, std::string* error);

@@ -304,6 +304,11 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
   const platform::HttpResult r = platform::HttpTransfer(req, cb);
   using F = platform::HttpFailure;
   error.Clear();
+  failure_.Set(NetFailureOf(r.failure), DString(r.message.c_str()));
+  if (r.failure == F::kStatus) {
+    failure_.detail = "HTTP ";
+    failure_.detail.AppendInt(static_cast<int>(r.status));
+  }
   switch (r.failure) {
     case F::kNone:
       return true;  // an answer of 2xx, perhaps with an empty body: a download of 0 bytes
@@ -347,7 +352,10 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
           sink.count == 0) {
         // One plain attempt for this request only; https never gets here.
         DString plainError;
-        if (PlainGet(req.url.c_str(), sink, plainError)) return true;
+        if (PlainGet(req.url.c_str(), sink, plainError)) {
+          failure_ = NetFailureRecord();
+          return true;
+        }
       }
       error = "Error opening URL 12029 Verify your PC Internet connection.";
       return false;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/dstring.h"
+#include "services/net_failure.h"
 
 class TMonitorProc;
 class TFicheroQJX;
@@ -74,6 +75,9 @@ class HttpConnection {
     connect_timeout_ms_ = connectMs;
     idle_timeout_ms_ = idleMs;
   }
+  // The kind of the last transfer's failure and the library's words for it
+  // (an HTTP status: "HTTP <code>"); none after a success.
+  const NetFailureRecord& Failure() const { return failure_; }
 
  private:
   struct Sink;
@@ -90,6 +94,7 @@ class HttpConnection {
   int idle_timeout_ms_ = 60000;
   long long memory_limit_ = kDefaultMemoryLimit;
   long long file_limit_ = 0;
+  NetFailureRecord failure_;
 };
 
 // "<position/1000> Kb / <total/1000> Kb transferred" as the monitor's text.

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/socket.h"
 #include "platform/tls_socket.h"
 
@@ -29,12 +30,16 @@ bool TcpSocket::Connect(DString& error) {
     return false;
   }
   if (!StartWinsock(error)) return false;
+  failure_ = NetFailureRecord();
   if (tls) {
     std::string why;
-    tls_ = platform::TlsConnection::Connect(host.Text(), port, ca_bundle.Text(), connect_timeout_ms_, &why, cancel_);
+    platform::HttpFailure kind = platform::HttpFailure::kNone;
+    tls_ = platform::TlsConnection::Connect(host.Text(), port, ca_bundle.Text(), connect_timeout_ms_, &why, cancel_,
+                                            &kind);
     if (!tls_) {
       error = "Error connect TLS: ";
       error += why.c_str();
+      failure_.Set(NetFailureOf(kind), DString(why.c_str()));
       return false;
     }
     open_ = true;
@@ -48,8 +53,10 @@ bool TcpSocket::Connect(DString& error) {
       error.AppendInt(gai);
       error += " ";
       error += platform::ResolveErrorText(gai).c_str();
+      failure_.Set(NetFailure::kHostNotFound, DString(platform::ResolveErrorText(gai).c_str()));
     } else {
       error = "Error connect: SOCKET_ERROR";
+      failure_.Set(NetFailureOfErrno(err), DString(platform::ErrorText(err).c_str()));
     }
     return false;
   }
@@ -74,11 +81,14 @@ bool TcpSocket::Send(const char* data, int length, DString& error) {
   }
   int err = 0;
   std::string why;
+  failure_ = NetFailureRecord();
   if (length > 0 &&
       !(tls_ ? tls_->SendAll(data, static_cast<size_t>(length), idle_timeout_ms_, &why)
              : platform::TcpSendAll(fd_, data, static_cast<size_t>(length), idle_timeout_ms_, &err))) {
     Close();
     error = "Error send: SOCKET_ERROR";
+    if (!why.empty()) failure_.Set(why == "time-out" ? NetFailure::kTimeout : NetFailure::kClosed, DString(why.c_str()));
+    else failure_.Set(NetFailureOfErrno(err), DString(platform::ErrorText(err).c_str()));
     return false;
   }
   return true;
@@ -137,10 +147,17 @@ bool TcpSocket::RecibeTodo(DString& out, int& total, DString& error) {
 }
 
 long TcpSocket::Receive(char* buf, int max) {
+  failure_ = NetFailureRecord();
   if (tls_) {
     std::string why;
-    return tls_->Recv(buf, static_cast<size_t>(max), idle_timeout_ms_, &why);
+    const long n = tls_->Recv(buf, static_cast<size_t>(max), idle_timeout_ms_, &why);
+    if (n < 0)
+      failure_.Set(why == "time-out" ? NetFailure::kTimeout : why == "cancelled" ? NetFailure::kCancelled : NetFailure::kClosed,
+                   DString(why.c_str()));
+    return n;
   }
   int err = 0;
-  return platform::TcpRecv(fd_, buf, static_cast<size_t>(max), idle_timeout_ms_, &err, cancel_);
+  const long n = platform::TcpRecv(fd_, buf, static_cast<size_t>(max), idle_timeout_ms_, &err, cancel_);
+  if (n < 0) failure_.Set(NetFailureOfErrno(err), DString(platform::ErrorText(err).c_str()));
+  return n;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/dstring.h"
+#include "services/net_failure.h"
 
 namespace platform {
 class TlsConnection;
@@ -51,6 +52,9 @@ class TcpSocket {
   // A flag that, once set (by another thread), ends a connect or a receive under
   // way soon after, as a failure; null (the default): only the time-outs end them.
   void SetCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
+  // The kind of the last failure of Connect, Send or Recv and the system's or
+  // the TLS library's words for it (none after a success).
+  const NetFailureRecord& Failure() const { return failure_; }
   // Descriptor of the connection (-1 when closed), for socket options.
   int Descriptor() const { return fd_; }
 
@@ -61,7 +65,8 @@ class TcpSocket {
   DString ca_bundle;
 
  private:
-  // One receive into buf: the count, 0 when the peer closed, -1 on an error.
+  // One receive into buf: the count, 0 when the peer closed, -1 on an error
+  // (recorded as the last failure).
   long Receive(char* buf, int max);
 
   std::unique_ptr<platform::TlsConnection> tls_;
@@ -72,4 +77,5 @@ class TcpSocket {
   int pause_ms_ = 100;
   int receive_limit_ = kDefaultReceiveLimit;
   const std::atomic<bool>* cancel_ = nullptr;
+  NetFailureRecord failure_;
 };

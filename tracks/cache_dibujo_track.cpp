@@ -245,19 +245,24 @@ void TCacheDibujoTrack::Construye_Nivel(const VectorQ<TPuntVol>& puntos, TNivel&
   Rehace_Cajas(plano_.data(), &nivel.indices, static_cast<int>(nivel.indices.size()), 0, nivel.cajas);
 }
 
-const TCacheDibujoTrack::TNivel* TCacheDibujoTrack::Nivel(const VectorQ<TPuntVol>& puntos, double escala) {
-  if (!vigente_ || n_ < kMinimoPuntosNivel || tramos_ == 0 || !(escala > 0)) return nullptr;
+int TCacheDibujoTrack::Numero_Nivel(double escala) const {
+  if (!vigente_ || n_ < kMinimoPuntosNivel || tramos_ == 0 || !(escala > 0)) return 0;
   // Points already this far apart on screen are all drawn as they are.
-  if (std::ldexp(static_cast<double>(suma_tramos_), -16) / tramos_ * escala >= kPixelesNivel) return nullptr;
+  if (std::ldexp(static_cast<double>(suma_tramos_), -16) / tramos_ * escala >= kPixelesNivel) return 0;
   int l = 0;
   double d = kDistanciaNivel1;
   while (l < kNiveles && d * escala <= kPixelesNivel) ++l, d *= 4;
+  return l;
+}
+
+const TCacheDibujoTrack::TNivel* TCacheDibujoTrack::Nivel(const VectorQ<TPuntVol>& puntos, double escala) {
+  const int l = Numero_Nivel(escala);
   if (l == 0) return nullptr;
   std::unique_ptr<TNivel>& nivel = niveles_[l - 1];
   if (!nivel) {
     nivel = std::make_unique<TNivel>();
     nivel->numero = l;
-    nivel->distancia = d / 4;
+    nivel->distancia = kDistanciaNivel1 * std::ldexp(1.0, 2 * (l - 1));
     Construye_Nivel(puntos, *nivel);
   }
   return nivel.get();

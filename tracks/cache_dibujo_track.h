@@ -98,6 +98,8 @@ class TCacheDibujoTrack {
   // pixels per plane unit (built now when it is the first use); null when every
   // point is to be drawn.
   const TNivel* Nivel(const VectorQ<TPuntVol>& puntos, double escala);
+  // The number of the level Nivel answers at `escala` (0: every point), without building it.
+  int Numero_Nivel(double escala) const;
 
   // The clipped runs of the segment being drawn (room kept between frames).
   TSalidaRecorte salida;

@@ -205,7 +205,11 @@ int TVolGPS::Dibuja_Tramo(int inicio, int primero, int ancho_px, TPantalla& vist
   int num_trozos = 0;
   // A tilted view is thinned for its nearest row, where the scale is largest.
   const double escala = e.transforma.proyectiva ? v.GetScaleAtRow(e.alto) : e.transforma.Escala();
-  const TCacheDibujoTrack::TNivel* nivel = cache.Nivel(puntos, escala);
+  // A zoom step's first picture draws from the level a view four times
+  // smaller would (a quarter of the points); a full draw follows it.
+  const bool boceto = vista.Boceto();
+  const TCacheDibujoTrack::TNivel* nivel = cache.Nivel(puntos, boceto ? escala / 4 : escala);
+  if (boceto && nivel != nullptr && nivel->numero > cache.Numero_Nivel(escala)) vista.Marca_Boceto();
   if (nivel == nullptr) {
     trozos[num_trozos++] = {nullptr, a, b - a + 1, cache.Cajas(), a};
   } else {

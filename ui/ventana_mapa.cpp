@@ -123,6 +123,11 @@ void TVentanaMapa::Pinta() {
   visor_.tiempo_dibujo = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   visor_.ultimo_dibujo = Segundos();
   pantalla_.Unbind();
+  // The full picture follows a zoom step's draft as a deferred redraw: the
+  // loop presents the draft while it waits.
+  const bool boceto = vista.draft_drawn != 0;
+  vista.zoom_draft = vista.draft_drawn = 0;
+  if (boceto) Redibujo_Diferido(Segundos());
 }
 
 // A redraw asked for soon after the last drawing (each tile of a zoom that

@@ -13,7 +13,8 @@
 // picture of the client area), whose dirty parts then go to the screen; while
 // a slow view is dragged the last picture moves instead. The window runs the
 // viewer's tick (timer 1) and a deferred redraw that waits until the last
-// draw is old enough (message 4, timer 2, set for the moment it is), and passes
+// draw is old enough (message 4, timer 2, set for the moment it is; it also
+// completes a zoom step's first picture, drawn with long tracks coarser), and passes
 // the state messages 6102 and 6114 on to the main window.
 //
 // Threading: the UI thread only.

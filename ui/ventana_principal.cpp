@@ -30,6 +30,9 @@ namespace {
 // for the next paint while a held button repeats.
 void Zoom_Paso(TVisor_TarvolinPocket& visor, bool entra, double factor, bool redibuja) {
   if (visor.vista.GetProyeccion() == nullptr) return;
+  // The new scale shows at once with long tracks thinner; the map window
+  // completes the picture after presenting it.
+  visor.vista.zoom_draft = 1;
   const PointI centro = visor.vista.GetRect().Centre();
   if (entra) visor.Zoom_Entra(centro, true, factor);
   else visor.Zoom_Sale(centro, true, factor < 0.0 ? 0.0 : factor);

@@ -159,7 +159,7 @@ TEST_F(Autodetecta, SilentPortEndsAfterItsRound) {
     grabador_ = std::make_unique<devtest::Grabador>();
     Config().Last_Autodetect_Protocol.Set(recordado);
     int estado = 7;
-    puerto_.estado = &estado;
+    puerto_.estado = [&estado](int e) { estado = e; };
     ASSERT_EQ(Conecta(mudo.Ruta(), kOrdenDescargaTracks, 0, 3), 1);
     puerto_.estado = nullptr;
     EXPECT_TRUE(id_.IsEmpty());

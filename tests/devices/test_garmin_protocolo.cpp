@@ -315,7 +315,7 @@ TEST_F(ProtocoloGarmin, EcoConPersistencia) {
   TPuertoCom puerto;
   ASSERT_TRUE(puerto.Open_Device(r.Ruta().c_str(), 9600, false));
   int estado = kEstadoRecibiendo;
-  puerto.estado = &estado;
+  puerto.estado = [&estado](int e) { estado = e; };
   Sumidero sumidero(cancel_);
   try {
     garmin_.Identifica(&sumidero, identificacion_, puerto, nullptr, cancel_, 1, serie_, otro_, extra_, 4);

@@ -544,7 +544,7 @@ TEST(EsperaConexion, FuenteCalladaAvisaSinDatos) {
   TPuertoCom puerto;
   ASSERT_TRUE(puerto.Open_Device(mudo.Ruta().c_str(), 4800, false));
   int estado = kEstadoConectando;
-  puerto.estado = &estado;
+  puerto.estado = [&estado](int e) { estado = e; };
   Grabador grabador;
   TCancelacion cancel{0};
   std::thread usuario([&] {

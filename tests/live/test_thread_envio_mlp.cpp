@@ -24,6 +24,7 @@
 #include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "services/registra.h"
 #include "tests/common/script_server.h"
 #include "tests/common/silent_listener.h"
@@ -76,7 +77,7 @@ class Emisor : public TThreadEnvioPuntosMLP {
     std::lock_guard<std::mutex> l(m_);
     return historia_;
   }
-  // Waits until `n` sends (Ok or Err) or a fatal error have ended.
+  // Waits until `n` sends (Ok or a failure's word) or a fatal error have ended.
   bool Espera_Envios(int n) {
     return testenv::WaitUntil([&] {
       std::lock_guard<std::mutex> l(m_);
@@ -88,8 +89,9 @@ class Emisor : public TThreadEnvioPuntosMLP {
   void Estado_Cambiado(const DString& e) override {
     std::lock_guard<std::mutex> l(m_);
     historia_.push_back(e.Text());
-    if (e.Compare("Ok") == 0 || e.Compare("Err") == 0) ++finales_;
-    if (e.Compare("Log Err.") == 0) fatal_ = true;
+    const std::string t = e.Text();
+    if (t == "Log Err.") fatal_ = true;
+    else if (t != "Thr" && t != "Log.." && t.rfind("Snd:", 0) != 0) ++finales_;
   }
 
  private:
@@ -205,11 +207,12 @@ TEST_F(EnvioMlp, NoAcknowledgementKeepsTheRecordsForTheNextSend) {
   Receptor("none,garbage,badack,splitack");
   auto e = Nuevo();
   const auto r = Registros(4);
+  const char* palabras[] = {"Closed", "No ack", "No ack"};
   for (int i = 0; i < 4; ++i) {
     e->Envia(r.data() + i, 1);
     ASSERT_TRUE(e->Espera_Envios(i + 1));
     if (i == 3) break;
-    EXPECT_EQ(e->Historia().back(), "Err") << i;
+    EXPECT_EQ(e->Historia().back(), palabras[i]) << i;
     EXPECT_EQ(e->Retenidos(), i + 1) << i;
     EXPECT_EQ(e->Errores(), i + 1) << i;
   }
@@ -272,7 +275,7 @@ TEST_F(EnvioMlp, FramesGoOverTlsToAVerifiedReceiverOnly) {
   Receptor("ack", "other");
   e->Envia(r.data() + 2, 1);
   ASSERT_TRUE(e->Espera_Envios(2));
-  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Historia().back(), "Cert");
   EXPECT_EQ(e->Retenidos(), 1);
   EXPECT_TRUE(Tramas().empty());
   // Without the test CA the receiver is refused as well.
@@ -280,9 +283,97 @@ TEST_F(EnvioMlp, FramesGoOverTlsToAVerifiedReceiverOnly) {
   e->Pon_Autoridades("");
   e->Envia(r.data() + 3, 1);
   ASSERT_TRUE(e->Espera_Envios(3));
-  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Historia().back(), "Cert");
   EXPECT_EQ(e->Retenidos(), 2);
   EXPECT_TRUE(Tramas().empty());
+}
+
+// The user's words for a failure of the exchange with `servidor`: the entry of
+// "Comunicaciones" naming what happened, then the one saying what became of sending.
+std::string Palabras(int entrada, const std::string& servidor, int fin) {
+  return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.c_str()).Text()) + " " +
+         LanguageText("Comunicaciones", fin).Text();
+}
+
+// Each way a send fails is named: the status word says what failed (it was
+// "Err" for all, with the seconds to the retry), the user is told once in words
+// what happened and where to mend it (the options' Live tracking page) until a
+// send goes, and the log keeps the system's or the TLS library's reason.
+TEST_F(EnvioMlp, EachFailureIsNamedInTheCellAndToldOnceInWords) {
+  struct Caso {
+    const char* palabra;
+    int entrada;
+    const char* detalle;  // in the log line of the failure
+  };
+  trtest::Notas notas;
+  auto e = Nuevo();
+  e->Pon_Tiempos(20000, 1000);
+  const auto r = Registros(2);
+  int envios = 0;
+  size_t avisos = 0;
+  std::string servidor;
+  const auto Falla = [&](const Caso& c) {
+    SCOPED_TRACE(c.palabra);
+    const std::string log = ProgramLog().Path().Text();
+    const auto antes = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+    // Twice: told once.
+    for (int vez = 0; vez < 2; ++vez) {
+      e->Envia(r.data() + vez, 1);
+      ASSERT_TRUE(e->Espera_Envios(++envios));
+      EXPECT_EQ(e->Historia().back(), c.palabra);
+      EXPECT_STREQ(e->Estado().Text(), c.palabra);
+    }
+    ASSERT_EQ(notas.Textos().size(), ++avisos);
+    EXPECT_EQ(notas.Textos().back(), Palabras(c.entrada, servidor, 169));
+    std::ifstream f(log, std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(antes));
+    const std::string escrito((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(escrito.find("Tcp error: "), std::string::npos) << escrito;
+    EXPECT_NE(escrito.find(c.detalle), std::string::npos) << escrito;
+  };
+  const auto Apunta = [&](const std::string& direccion) {
+    servidor = direccion;
+    Config().GPRS_Sending_Host.Set(direccion.c_str());
+  };
+
+  // Nobody listens at the port.
+  {
+    testenv::SilentListener cerrado;
+    const int puerto = cerrado.port();
+    cerrado.Close();
+    Apunta("127.0.0.1:" + std::to_string(puerto));
+    ASSERT_NO_FATAL_FAILURE(Falla({"Refused", 160, "Error connect: SOCKET_ERROR (Connection refused)"}));
+  }
+  Apunta("nosuch.invalid:8082");
+  ASSERT_NO_FATAL_FAILURE(Falla({"No host", 159, "Error: Host not found er="}));
+  // A certificate for another name; then a receiver that speaks no TLS at all.
+  Receptor("ack", "other");
+  Apunta("tls://127.0.0.1:" + std::to_string(mlp_->port()));
+  ASSERT_NO_FATAL_FAILURE(Falla({"Cert", 161, "certificate"}));
+  Receptor("ack");
+  Apunta("tls://127.0.0.1:" + std::to_string(mlp_->port()));
+  ASSERT_NO_FATAL_FAILURE(Falla({"No TLS", 162, "Error connect TLS: "}));
+  {
+    testenv::SilentListener mudo;
+    Apunta("127.0.0.1:" + std::to_string(mudo.port()));
+    ASSERT_NO_FATAL_FAILURE(Falla({"Timeout", 163, "Error recv: SOCKET_ERROR (Connection timed out)"}));
+  }
+  Receptor("none");
+  Apunta("127.0.0.1:" + std::to_string(mlp_->port()));
+  ASSERT_NO_FATAL_FAILURE(Falla({"Closed", 164, "No answer from the position receiver."}));
+  Receptor("garbage");
+  Apunta("127.0.0.1:" + std::to_string(mlp_->port()));
+  ASSERT_NO_FATAL_FAILURE(Falla({"No ack", 165, "Tcp error: "}));
+  // A send that goes ends the episode: the next failure is told again.
+  Receptor("ack");
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(e->Espera_Envios(++envios));
+  EXPECT_EQ(e->Historia().back(), "Ok");
+  EXPECT_EQ(e->Retenidos(), 0);
+  Receptor("garbage");
+  Apunta("127.0.0.1:" + std::to_string(mlp_->port()));
+  ASSERT_NO_FATAL_FAILURE(Falla({"No ack", 165, "Tcp error: "}));
+  EXPECT_FALSE(e->Deshabilitado());
 }
 
 TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
@@ -320,6 +411,7 @@ TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
       ASSERT_TRUE(testenv::WaitUntil([&] { return e->Terminado(); }));
       EXPECT_EQ(e->Historia(), (std::vector<std::string>{"Thr", "Log..", "Log Err."}));
       EXPECT_STREQ(e->Mensaje_Error().Text(), c.mensaje);
+      EXPECT_EQ(e->Aviso().Text(), Palabras(166, "127.0.0.1:" + std::to_string(http_->port()), 168));
       EXPECT_TRUE(e->Deshabilitado());
       EXPECT_FALSE(e->Puede_Enviar());
       EXPECT_FALSE(Config().GPRS_Sending_Enabled.Value());
@@ -335,7 +427,7 @@ TEST_F(EnvioMlp, TheTextFormGoesOverHttpsAndCountsOnlyWhenAcknowledged) {
   Respuesta_Import("<html>maintenance</html>");
   e->Envia(r.data(), 2);
   ASSERT_TRUE(e->Espera_Envios(1));
-  EXPECT_EQ(e->Historia().back(), "Err");
+  EXPECT_EQ(e->Historia().back(), "No ack");
   EXPECT_EQ(e->Retenidos(), 2);
   Respuesta_Import("OK");
   e->Envia(r.data() + 2, 1);

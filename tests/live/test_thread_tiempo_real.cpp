@@ -443,7 +443,9 @@ TEST_F(HiloNMEAEnlace, ADeviceBackBehindTheSameNameIsReadWithinTheReconnectInter
       primero.Cierra_Master();
       ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || hilo.Actual().status != kEstadoRecibiendo; }));
       ASSERT_FALSE(hilo.Terminado());
-      EXPECT_EQ(hilo.Actual().status, kEstadoConectando);
+      // Connecting again, and shown without data once its port does not open.
+      const int estado = hilo.Actual().status;
+      EXPECT_TRUE(estado == kEstadoConectando || estado == kEstadoSinDatos) << estado;
       EXPECT_FALSE(hilo.Actual().fix_valid);
     }
     trtest::Pty segundo;
@@ -460,7 +462,7 @@ TEST_F(HiloNMEAEnlace, ADeviceBackBehindTheSameNameIsReadWithinTheReconnectInter
 }
 
 // A receiver plugged in after its source was started: the port cannot be opened
-// at the start, the source waits (its fix says it is connecting, no end notice),
+// at the start, the source waits (its fix says it has no data, no end notice),
 // and the device is read within the reconnect interval of its coming.
 TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectInterval) {
   std::filesystem::remove(enlace_);
@@ -473,7 +475,8 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 2 * intervalo; }));
   ASSERT_FALSE(hilo.Terminado());
-  EXPECT_EQ(hilo.Actual().status, kEstadoConectando);
+  // No device to open: shown as a source whose data stopped, not one connecting.
+  EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
   trtest::Pty receptor;
   ASSERT_FALSE(receptor.ruta.empty());
   Apunta(receptor.ruta);
@@ -483,27 +486,6 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   EXPECT_TRUE(hilo.Para());
   for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
 }
-
-// The notices the user is shown, as the window's sink gets them (any thread).
-class Notas {
- public:
-  Notas() { ReportSink::Install(&Notas::Anota, this); }
-  ~Notas() { ReportSink::Install(nullptr, nullptr); }
-  std::vector<std::string> Textos() const {
-    std::lock_guard<std::mutex> l(m_);
-    return textos_;
-  }
-
- private:
-  static int Anota(void* contexto, int codigo, const char* texto, int) {
-    auto* self = static_cast<Notas*>(contexto);
-    std::lock_guard<std::mutex> l(self->m_);
-    self->textos_.emplace_back(texto);
-    return codigo;
-  }
-  mutable std::mutex m_;
-  std::vector<std::string> textos_;
-};
 
 // A receiver absent at the start, then one that stops sending: each is told to
 // the user once, in words that name the device by its path (not "COM1") and say
@@ -520,7 +502,7 @@ TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
   std::filesystem::remove(enlace_);
   // The link names nothing: the pattern itself names the device looked for.
   platform::SetSerialDevicePatterns({enlace_});
-  Notas notas;
+  trtest::Notas notas;
   TControlFlota flota(nullptr, nullptr);
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
   hilo.Inicia(std::make_shared<Sumidero>());

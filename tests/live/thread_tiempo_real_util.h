@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/protocolo.h"
 #include "platform/evento_gps.h"
@@ -127,6 +128,27 @@ struct Pty {
   void Cierra_Master();
   int master = -1;
   std::string ruta;
+};
+
+// The notices the user is shown, as the window's sink gets them (any thread).
+class Notas {
+ public:
+  Notas() { ReportSink::Install(&Notas::Anota, this); }
+  ~Notas() { ReportSink::Install(nullptr, nullptr); }
+  std::vector<std::string> Textos() const {
+    std::lock_guard<std::mutex> l(m_);
+    return textos_;
+  }
+
+ private:
+  static int Anota(void* contexto, int codigo, const char* texto, int) {
+    auto* self = static_cast<Notas*>(contexto);
+    std::lock_guard<std::mutex> l(self->m_);
+    self->textos_.emplace_back(texto);
+    return codigo;
+  }
+  mutable std::mutex m_;
+  std::vector<std::string> textos_;
 };
 
 }  // namespace trtest

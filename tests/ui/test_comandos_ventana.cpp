@@ -786,7 +786,7 @@ TEST_F(ComandosVentana, TrackAndRouteMenusOpenTheirDialogsAndCloseAllRoutes) {
 // A route's "Properties..." (851) opens its fields, each named and its
 // altitudes those of the waypoints that have one: for a route whose points
 // mostly have none, no -9999 m and no altitude difference without both ends'
-// altitudes.
+// altitudes; and no "-1 m" for a line width in metres never set.
 TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesItHas) {
   Abre_Mapa();
   auto* ruta = new TRuta(&visor_->Coleccion_Rutas);
@@ -818,6 +818,9 @@ TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesI
   EXPECT_EQ(campos["Maximum altitude"], "120 m");
   EXPECT_EQ(campos["Minimum altitude"], "75.1 m");
   EXPECT_EQ(campos["Altitude difference"], "");
+  // A width on the ground never given is no value, not "-1 m".
+  ASSERT_EQ(campos.count("Line width in metres"), 1u);
+  EXPECT_EQ(campos["Line width in metres"], "");
   for (const auto& [nombre, valor] : campos) EXPECT_EQ(valor.find("9999"), std::string::npos) << nombre;
 }
 

@@ -65,6 +65,15 @@ int Responde(uint32_t, const DString& texto, const DString&, unsigned) {
   return r;
 }
 
+// The save browser, expected to propose the file title `nombre`, answered
+// with `boton`.
+void Propone(guitest::DialogScript& guion, const std::string& nombre, int boton = platform::kIdOk) {
+  guion.Act(kNavegador, [nombre, boton](platform::Dialog& d) {
+    EXPECT_EQ(d.ItemText(kNombre), nombre);
+    d.Press(boton);
+  });
+}
+
 // What gpsbabel reads from a GPX file: its waypoints' names, each route as
 // its name and point count, and the points of its tracks.
 struct Lectura {
@@ -210,10 +219,7 @@ TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
     ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
     {
       guitest::DialogScript guion;
-      guion.Act(kNavegador, [&](platform::Dialog& d) {
-        EXPECT_EQ(d.ItemText(kNombre), fs::path(fichero).stem().string());
-        d.Press(platform::kIdOk);
-      });
+      Propone(guion, fs::path(fichero).stem().string());
       EXPECT_EQ(Peticion("I|406"), "A|");
     }
     esperada.balizas.push_back("ADDED");
@@ -254,10 +260,7 @@ TEST_F(GuardaBalizas, AFileWhoseTrackWasClosedIsLeftAndANewNameProposed) {
   ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [&](platform::Dialog& d) {
-      EXPECT_EQ(d.ItemText(kNombre), "track-1");
-      d.Press(platform::kIdOk);
-    });
+    Propone(guion, "track-1");
     EXPECT_EQ(Peticion("I|406"), "A|");
   }
   EXPECT_EQ(testenv::FileText(fichero), original);
@@ -596,7 +599,7 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
 // Saved again, it asks nothing. Save all (502) of another route edited writes
 // it into the same file, whose .BAK holds the save before; so does the
 // file's track by its Save (752). Save as... another GPX file writes the
-// route alone. Before, the browser proposed a route or
+// route alone, which is then no longer the first file's. Before, the browser proposed a route or
 // track file of its own (a GPX file was refused for the route).
 TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   const std::string carpeta = Carpeta("ruta_gpx"), fichero = carpeta + "tour.gpx";
@@ -619,10 +622,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   ASSERT_TRUE(visor_->Borra_Baliza(r1->Retorna_Baliza(5)));
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [&](platform::Dialog& d) {
-      EXPECT_EQ(d.ItemText(kNombre), "tour");
-      d.Press(platform::kIdOk);
-    });
+    Propone(guion, "tour");
     EXPECT_EQ(visor_->Accion_Elemento(860, r1, 0), 1);
   }
   EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
@@ -646,10 +646,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   const Lectura antes_de_todo = esperada;
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [&](platform::Dialog& d) {
-      EXPECT_EQ(d.ItemText(kNombre), "tour");
-      d.Press(platform::kIdOk);
-    });
+    Propone(guion, "tour");
     principal_->Comando(502, DString());
     Settle();
   }
@@ -665,10 +662,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   track->Marca_Modificado();
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [&](platform::Dialog& d) {
-      EXPECT_EQ(d.ItemText(kNombre), "tour");
-      d.Press(platform::kIdOk);
-    });
+    Propone(guion, "tour");
     EXPECT_EQ(visor_->Accion_Elemento(752, track, 0), 1);
   }
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
@@ -696,6 +690,16 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(testenv::FileText(fichero), tour);
   DString propuesto;
   EXPECT_STREQ(r1->Retorna_Fichero_Guardar(propuesto).Text(), (carpeta + "alone.gpx").c_str());
+  // Without that route the file's waypoints cannot write it whole: their save
+  // proposes a new name beside it (cancelled here), and it stays as it was.
+  ASSERT_EQ(Peticion("M|ADDED,c,-105.3,40.3,10"), "A|");
+  {
+    guitest::DialogScript guion;
+    Propone(guion, "tour-1", platform::kIdCancel);
+    principal_->Comando(406, DString());
+    Settle();
+  }
+  EXPECT_EQ(testenv::FileText(fichero), tour);
 }
 
 // The name of the first track gpsbabel reads in a GPX file.
@@ -879,10 +883,7 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
 
   {
     guitest::DialogScript guion;
-    guion.Act(kNavegador, [&](platform::Dialog& d) {
-      EXPECT_EQ(d.ItemText(kNombre), "tour");
-      d.Press(platform::kIdOk);
-    });
+    Propone(guion, "tour");
     cajas_.textos.clear();
     principal_->Comando(406, DString());
     Settle();

@@ -65,6 +65,7 @@
 #include "platform/display_headless.h"
 #include "platform/gui_painter.h"
 #include "platform/window_system.h"
+#include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/live/thread_tiempo_real_util.h"
@@ -1374,6 +1375,61 @@ TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnce) {
   const size_t primero = escrito.find(aviso);
   EXPECT_EQ(escrito.find(aviso, primero + 1), std::string::npos) << escrito;
   EXPECT_NE(escrito.find("source 0 hears nothing from " + pty.ruta + " ("), std::string::npos) << escrito;
+}
+
+// Send my position (another program's "I|260", the command of the menu) to a
+// position receiver whose certificate this computer does not trust (one of a
+// test authority): the sending field read "Err" and the seconds to the retry,
+// and nothing said why. Now a notice over the map says once that the tracking
+// server's certificate could not be verified and where to mend it, however
+// often the send fails, and the log keeps the TLS library's reason.
+TEST_F(ProgramaXvfb, ATrackingServerWhoseCertificateDoesNotVerifyIsToldInWordsOnce) {
+  const std::string dir = raiz_ + "servidor/";
+  ASSERT_TRUE(testenv::MakeTestCertificates(dir)) << "openssl could not make the test certificates";
+  std::ofstream(dir + "login.txt") << "imei=4321";
+  testenv::ScriptServer login({"--role", "http", "--log", dir + "http.log", "--login-file", dir + "login.txt"},
+                              "live_tracking_server.py");
+  ASSERT_GT(login.port(), 0) << login.why();
+  testenv::ScriptServer receptor({"--role", "mlp", "--log", dir + "mlp.log", "--answers", "ack", "--cert",
+                                  dir + "ip.pem", "--key", dir + "ip.key"},
+                                 "live_tracking_server.py");
+  ASSERT_GT(receptor.port(), 0) << receptor.why();
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  const std::string servidor = "tls://127.0.0.1:" + std::to_string(receptor.port());
+  std::ofstream(raiz_ + "config/settings.txt", std::ios::app)
+      << "[GPRS]\nGPRS_Web_Host=http://127.0.0.1:" << login.port() << "\nGPRS_Sending_Host=" << servidor
+      << "\nGPRS_Sending_Timing=1\n";
+  ::mq_unlink(TInterfazProgramas::Nombre_Peticiones(kBaseColasApi).c_str());
+  ::mq_unlink(TInterfazProgramas::Nombre_Respuestas(kBaseColasApi).c_str());
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  EXPECT_EQ(Pide("I|260"), "A|\n");
+  // The receiver sends a second of RMC and GGA dated now, every 300 ms, until
+  // the notice is in the log (a notice shown is logged).
+  const std::string log = raiz_ + "home/tarvolin_log.txt";
+  const std::string aviso = "The tracking server's certificate could not be verified (" + servidor + ")";
+  int64_t t = platform::NowUtcMillis() / 1000 * 1000;
+  const auto envia = [&] {
+    const std::string frases = trtest::Segundo_NMEA(t, 46.5, 13.8, 1000.0f, true);
+    t += 1000;
+    if (::write(pty.master, frases.data(), frases.size()) < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return true;
+  };
+  ASSERT_TRUE(testenv::WaitUntil([&] { return envia() && testenv::FileText(log).find(aviso) != std::string::npos; }))
+      << testenv::FileText(log);
+  std::vector<uint16_t> caja;
+  ASSERT_TRUE(Estable(caja, nullptr, 1000));
+  Guarda_PPM(caja, raiz_ + "certificado.ppm");
+  // Ten more seconds of fixes: more sends fail alike, nothing more is said.
+  for (int i = 0; i < 10; ++i) envia();
+  const std::string escrito = testenv::FileText(log);
+  const size_t primero = escrito.find(aviso);
+  EXPECT_EQ(escrito.find(aviso, primero + 1), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("Tcp error: Error connect TLS: "), std::string::npos) << escrito;
+  EXPECT_TRUE(testenv::LogLines(dir + "mlp.log", "FRAME ").empty()) << "nothing reached the receiver";
 }
 
 // Another program hands a receiver's sentences over the request queue while the

@@ -1,14 +1,30 @@
 // The live-tracking server is the one the user names: no service is built in,
 // so with none named in the options Send my position (260) and Follow a
 // broadcast channel (258) say so and point to the options page, through the
-// viewer's command dispatch, switching nothing on and asking no server.
+// viewer's command dispatch, switching nothing on and asking no server. When
+// the server named fails, the main window says what failed and where to mend it.
 #include <gtest/gtest.h>
 
 #include "app/canales_broadcast.h"
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/report.h"
+#include "live/thread_envio_mlp.h"
+#include "platform/clock.h"
 #include "services/config.h"
+#include "services/idioma.h"
+#include "services/registra.h"
+#include "tests/common/script_server.h"
+#include "tests/common/test_env.h"
+#include "tests/common/wait.h"
+#include "devices/datos_gps_actual.h"
+#include "elements/valcampo.h"
+#include "tests/ui/idioma_prueba.h"
+#include "tests/ui/ventana_principal_prueba.h"
 #include "tests/ui/visor_con_dialogos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/mensajes.h"
@@ -69,6 +85,122 @@ TEST_F(ServidorSeguimiento, WithoutANamedServerTheCommandsPointToTheOptionsPage)
   c.GPRS_Sending_Host.Set("");
   Comando(260);
   EXPECT_FALSE(c.GPRS_Sending_Enabled.Value());
+}
+
+// The main window on the headless screen with the program's sender, its
+// notices shown as the start installs them, and the scripted live-tracking
+// service on 127.0.0.1: a plain-http login and a position receiver over TLS
+// whose certificate comes from the test's own authority, which this computer
+// does not trust.
+class EnvioVentana : public uitest::VentanaPrincipalPrueba {
+ protected:
+  void SetUp() override {
+    g_mensajes = &mensajes_;
+    Instala_Manejador_Mensajes(Anota, 0);
+    Config().Cargar_Ultimos_Objetos.Set(false);
+    Config().Ver_Mapa_Miniatura.Set(false);
+    ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+    Settle();
+    ReportSink::Install(&TVentanaPrincipal::Notifica_Aviso, principal_.get());
+    Instala_Emisor_MLP();
+    dir_ = testenv::ScratchDir() + "envio-ventana/";
+    std::filesystem::remove_all(dir_);
+    ASSERT_TRUE(testenv::MakeTestCertificates(dir_)) << "openssl could not make the test certificates";
+    std::ofstream(dir_ + "login.txt") << "imei=4321&id=dev-5e6f&login=someone";
+    login_ = std::make_unique<testenv::ScriptServer>(
+        std::vector<std::string>{"--role", "http", "--log", dir_ + "http.log", "--login-file", dir_ + "login.txt"},
+        "live_tracking_server.py");
+    ASSERT_GT(login_->port(), 0) << login_->why();
+    receptor_ = std::make_unique<testenv::ScriptServer>(
+        std::vector<std::string>{"--role", "mlp", "--log", dir_ + "mlp.log", "--answers", "ack", "--cert",
+                                 dir_ + "ip.pem", "--key", dir_ + "ip.key"},
+        "live_tracking_server.py");
+    ASSERT_GT(receptor_->port(), 0) << receptor_->why();
+    TConfig& c = Config();
+    c.GPRS_Web_Host.Set(("http://127.0.0.1:" + std::to_string(login_->port())).c_str());
+    c.GPRS_Sending_Host.Set(("tls://127.0.0.1:" + std::to_string(receptor_->port())).c_str());
+    c.GPRS_Sending_Id.Set("dev-5e6f");
+    c.GPRS_Envia_por_web.Set(0);
+    c.GPRS_Sending_Timing.Set(1);
+    c.GPRS_Sending_Enabled.Set(false);
+  }
+  void TearDown() override {
+    Config().GPRS_Sending_Enabled.Set(false);
+    TEmisorPosiciones::Libera();
+    TEmisorPosiciones::Instala_Fabrica(nullptr);
+    ReportSink::Install(nullptr, nullptr);
+    Destruye_Ventana();
+    g_mensajes = nullptr;
+    TConfig& c = Config();
+    c.GPRS_Web_Host.Set(web_.Text());
+    c.GPRS_Sending_Host.Set(receptor_host_.Text());
+  }
+  // A fix of the own receiver a second after the last (on the test clock), a
+  // walker's pace north of the first.
+  void Fix() {
+    clock_.Advance(1000);
+    const int64_t t = platform::NowUtcMillis() / 1000;
+    if (t0_ == 0) t0_ = t;
+    TDatosGPSActual f;
+    f.position.lat = 42.5 + 0.00001 * static_cast<double>(t - t0_);
+    f.position.lon = 1.5;
+    f.altitude = 500.0f;
+    f.time.FromSeconds(static_cast<double>(t));
+    f.fix_valid = 1;
+    f.status = kEstadoRecibiendo;
+    f.satellites = 7;
+    visor_->Nuevo_Punto_Moving_Map(0, f, false);
+  }
+  TThreadEnvioPuntosMLP* Emisor() { return dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente()); }
+  // What the panels' sending field (81) shows.
+  std::string Campo_Envio() {
+    TValCampo v;
+    visor_->Flota.Retorna_Val_Campo_Global(81, v, false, false);
+    return v.texto.Text();
+  }
+
+  const DString web_ = Config().GPRS_Web_Host.Get();
+  const DString receptor_host_ = Config().GPRS_Sending_Host.Get();
+  uitest::IdiomaCargado idioma_;
+  int64_t t0_ = 0;
+  std::string dir_;
+  std::unique_ptr<testenv::ScriptServer> login_, receptor_;
+  std::vector<std::string> mensajes_;
+};
+
+// Send my position (260) from the main window, to a receiver whose certificate
+// does not verify: the sending field showed "Err" and the seconds to the retry,
+// and nothing more. Now it reads "Cert", a notice over the map says that the
+// tracking server's certificate could not be verified and where to mend it,
+// once however often the send fails, and the log keeps the TLS library's reason.
+TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
+  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  visor_->Flota.Arranca_MovingMap();
+  Fix();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
+  windows_.RunUntilIdle();
+  const std::string servidor = "tls://127.0.0.1:" + std::to_string(receptor_->port());
+  const std::string aviso =
+      std::string(FormatLanguageText(LanguageText("Comunicaciones", 161).Text(), servidor.c_str()).Text()) + " " +
+      LanguageText("Comunicaciones", 169).Text();
+  EXPECT_EQ(mensajes_, std::vector<std::string>{aviso});
+  EXPECT_NE(aviso.find("certificate could not be verified"), std::string::npos) << aviso;
+  EXPECT_NE(aviso.find("Live tracking"), std::string::npos) << aviso;
+  EXPECT_EQ(Campo_Envio(), "Cert");
+  // The next sends fail alike: nothing more is shown.
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return Emisor()->Errores() >= 3;
+  }));
+  // The send under way ends as they did.
+  EXPECT_TRUE(testenv::WaitUntil([&] { return Campo_Envio() == "Cert"; })) << Campo_Envio();
+  windows_.RunUntilIdle();
+  EXPECT_EQ(mensajes_.size(), 1u);
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value()) << "sending stays on: the positions wait";
+  EXPECT_TRUE(testenv::LogLines(dir_ + "mlp.log", "FRAME ").empty());
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  EXPECT_NE(log.find("Tcp error: Error connect TLS: "), std::string::npos);
 }
 
 }  // namespace

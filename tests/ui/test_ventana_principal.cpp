@@ -27,7 +27,9 @@
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
 #include "live/movil_moving_map.h"
+#include "live/thread_tiempo_real.h"
 #include "devices/datos_gps_actual.h"
+#include "devices/lista_protocolos.h"
 #include "tracks/punt_vol.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
@@ -37,9 +39,11 @@
 #include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/popup_menu.h"
+#include "platform/serial.h"
 #include "platform/surface.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
@@ -61,6 +65,7 @@
 #include "ui/ventana_principal.h"
 #include "app/reproduccion_track.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/live/thread_tiempo_real_util.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogos_edicion_ventana.h"
@@ -321,6 +326,60 @@ TEST_F(VentanaPrincipal, NoticesShowOneBoxAtATime) {
   EXPECT_FALSE(principal_->Aviso_Abierto());
 }
 
+// GPS switched on (237) with no receiver at source 0's port, the program
+// waiting for it, and with a receiver there that has sent nothing since: the
+// cell in the map's corner stayed white, as a receiver being connected that is
+// about to send (no mobile moved, so nothing redrew it). It is red now, as the
+// cell of a receiver whose data stopped.
+TEST_F(VentanaPrincipal, AReceiverWaitedForOrSilentSinceTheStartHasTheCellOfOneThatStopped) {
+  const std::string ruta = testenv::ScratchDir() + "receptor-esperado";
+  std::filesystem::remove(ruta);
+  struct Restaura {
+    std::vector<std::string> patrones = platform::SerialDevicePatterns();
+    int espera = Config().Comm_NNEA_Timeout.Value();
+    TConfigPuerto antes{nullptr};
+    ~Restaura() {
+      platform::SetSerialDevicePatterns(patrones);
+      Config().Comm_NNEA_Timeout.Set(espera);
+      Config().Puertos.At(0).Copia(antes);
+    }
+  } restaura;
+  ListaProtocolos().FillProtocolList();
+  TConfigPuerto& puerto = Config().Puertos.At(0);
+  restaura.antes.Copia(puerto);
+  puerto.puerto = 0;
+  puerto.nombre_protocolo = "NMEA";
+  Config().Comm_NNEA_Timeout.Set(300);
+  platform::SetSerialDevicePatterns({ruta});
+  // The sources' notices reach the main window, as the start's window step makes them.
+  visor_->Asigna_Ventana(windows_.SharedQueue(), principal_->Ventana());
+  const platform::WinHandle mapa = principal_->Mapa().Ventana();
+  const platform::Rect r = windows_.ClientRect(mapa);
+  // The top band of the cell (the view's 36 rightmost columns), above its text.
+  const platform::Point en = windows_.ClientToScreen(mapa, {r.right - 3, r.top + 2});
+  const auto celda = [&] {
+    clock_.Advance(50);
+    windows_.RunUntilIdle();
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    return v.Row(en.y)[en.x];
+  };
+  constexpr uint16_t kRojo = 0xF800;
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  for (const bool presente : {false, true}) {
+    SCOPED_TRACE(presente ? "silent since the start" : "waited for");
+    if (presente) std::filesystem::create_symlink(pty.ruta, ruta);
+    windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(237, 0));
+    TThreadTiempoReal* hilo = visor_->Flota.Hilo(0);
+    ASSERT_NE(hilo, nullptr);
+    EXPECT_TRUE(testenv::WaitUntil([&] { return celda() == kRojo; })) << std::hex << celda();
+    EXPECT_EQ(hilo->Actual().status, kEstadoSinDatos);
+    visor_->Flota.Para_Fuentes(0);
+    visor_->RedrawView(nullptr);
+  }
+  std::filesystem::remove(ruta);
+}
+
 // Keys run the keys list's commands: the arrows zoom (101, 102) and the fourth
 // application key (F4 on a desktop) switches full screen, which hides the bars.
 TEST_F(VentanaPrincipal, KeysRunTheirBoundCommands) {
@@ -444,6 +503,68 @@ TEST_F(VentanaPrincipal, AZoomsTilesShowSoonAfterTheyAreRead) {
     con_teselas_tardias += al_pulsar != final;
   }
   EXPECT_GT(con_teselas_tardias, 0) << "no key's tiles came after its picture";
+}
+
+// A zoom key over a long track shows the new scale at once with the track
+// from a coarser level of detail (the one a view four times smaller draws),
+// and the full picture follows as the window's deferred redraw: the picture
+// the same zoom drawn whole at once gives, pixel for pixel, the zoom's bold
+// percentage included.
+TEST_F(VentanaPrincipal, AZoomKeyDrawsALongTrackCoarserFirstThenTheFullPicture) {
+  Abre_Mapa();
+  // A wandering track of 20,000 points, 10 to 40 m apart, over the sample map.
+  const std::string gpx = testenv::ScratchDir() + "track_largo_zoom.gpx";
+  {
+    std::ofstream f(gpx, std::ios::binary | std::ios::trunc);
+    f << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>long</name><trkseg>\n";
+    double lon = 11.68, lat = 57.70, rumbo = 0.0;
+    uint32_t semilla = 12345;
+    for (int i = 0; i < 20000; ++i) {
+      semilla = semilla * 1664525u + 1013904223u;
+      rumbo += (static_cast<double>(semilla >> 8) / (1u << 24) - 0.5) * 1.2;
+      const double metros = 10.0 + 30.0 * static_cast<double>(semilla & 0xFF) / 255.0;
+      lat += metros * std::cos(rumbo) / 111200.0;
+      lon += metros * std::sin(rumbo) / (111200.0 * std::cos(lat * M_PI / 180.0));
+      // Kept within the map's middle.
+      if (std::abs(lat - 57.70) > 0.08 || std::abs(lon - 11.68) > 0.15) rumbo += M_PI;
+      char linea[96];
+      std::snprintf(linea, sizeof linea, "<trkpt lat=\"%.7f\" lon=\"%.7f\"/>\n", lat, lon);
+      f << linea;
+    }
+    f << "</trkseg></trk>\n</gpx>\n";
+  }
+  ASSERT_NE(visor_->Abridor().Abre_Fichero(gpx.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kComoTrack), nullptr)
+      << (cajas_.textos.empty() ? "" : cajas_.textos.back());
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    windows_.RunUntilIdle();
+    return visor_->Coleccion_Tracks.Num_Tracks() == 1 && visor_->Coleccion_Tracks.Track(0)->puntos.Count() == 20000;
+  }));
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  const TVolGPS& track = *visor_->Coleccion_Tracks.Track(0);
+  auto tecla = [&](uint32_t k) {
+    windows_.InjectKey(k, true);
+    windows_.InjectKey(k, false);
+    windows_.RunUntilIdle();
+  };
+  tecla(platform::kKeyUp);
+  const int nivel_boceto = track.cuentas_dibujo.nivel;
+  const std::vector<uint16_t> boceto = Pantalla();
+  EXPECT_TRUE(principal_->Mapa().Redibujo_Pendiente()) << "no full picture owed";
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  const std::vector<uint16_t> completa = Pantalla();
+  EXPECT_GT(track.cuentas_dibujo.nivel, 0) << "the track is long enough for levels of detail";
+  EXPECT_EQ(nivel_boceto, track.cuentas_dibujo.nivel + 1);
+  EXPECT_TRUE(boceto != completa) << "the draft showed the full picture";
+  // The same zoom drawn whole at once: back out with the key, then in as the
+  // key zooms, without its draft.
+  tecla(platform::kKeyDown);
+  ASSERT_NO_FATAL_FAILURE(Espera_Mapa());
+  visor_->Zoom_Entra(visor_->vista.GetRect().Centre(), true, -1.0);
+  visor_->RedrawView(nullptr);
+  windows_.RunUntilIdle();
+  EXPECT_FALSE(principal_->Mapa().Redibujo_Pendiente());
+  EXPECT_TRUE(Pantalla() == completa) << "the full picture after the draft differs from a whole draw";
 }
 
 // On the map window a tap-and-hold opens the viewer's context menu when the
