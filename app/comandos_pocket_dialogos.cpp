@@ -95,8 +95,12 @@ bool TVisor_TarvolinPocket::Pide_Ficheros(int tipo, const DString& titulo, bool 
   return dialogos != nullptr && dialogos->Pide_Ficheros(tipo, titulo, varios, false, rutas);
 }
 
+// A map given its projection here is most likely of the place on view (which
+// follows the receiver's position when it moves): its UTM zone is proposed.
 bool TVisor_TarvolinPocket::Pide_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) {
-  return dialogos != nullptr && dialogos->Parametros_Proyeccion(titulo, proyeccion, datum);
+  TPuntoCoord centro;
+  const bool con_centro = Posicion_Centro(centro);
+  return dialogos != nullptr && dialogos->Parametros_Proyeccion(titulo, proyeccion, datum, con_centro ? &centro : nullptr);
 }
 
 // The lists that show elements the user may change redraw the view after.

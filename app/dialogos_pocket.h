@@ -43,8 +43,11 @@ class TDialogosPocket {
   // `rutas` holds the proposed name and gets the chosen one. False on Cancel.
   virtual bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, bool guardar,
                              std::vector<DString>& rutas) = 0;
-  // The projection and datum of a map (`datum` in and out); true on OK.
-  virtual bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) = 0;
+  // The projection and datum of a map (`datum` in and out); true on OK. A zone
+  // the projection leaves unset is proposed as the zone of `lugar` when given
+  // (a place the map is likely to cover).
+  virtual bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum,
+                                     const TPuntoCoord* lugar) = 0;
   // The two numbers of a map's shift; true on OK.
   virtual bool Desplazamiento_Mapa(vector2D& desplazamiento) = 0;
   // The options sheet: `modo` 0 every page, 1 the communication page alone.

@@ -10,6 +10,7 @@
 #include "app/registro_formatos.h"
 #include "app/visor_pocket.h"
 #include "core/filenames.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -108,26 +109,48 @@ void TVisor_TarvolinPocket::Inserta_Elemento(TElementoGPS* elemento) {
 }
 
 // 758: after a Yes the track leaves the model and its file is deleted. A
-// link is removed itself, never the file it points to.
+// link is removed itself, never the file it points to. The GPX file of
+// several elements a track was read from holds others too: it is kept, and a
+// Yes only closes the track. A track without a file of its own deletes nothing.
 void TVisor_TarvolinPocket::Borra_Fichero_Track(TElementoGPS* elemento) {
   TVolGPS* t = Busca_Track(elemento);
   if (t == nullptr) return;
   const DString fichero = t->Nombre();
-  const DString pregunta = FormatLanguageText(LanguageText("ZarerADE", 104).Text(), FileNameOf(fichero.Text()).Text());
+  const TFicheroComun* comun = t->Comun_Propio();
+  const bool propio = comun == nullptr && IsAbsolutePath(fichero.Text());
+  const int texto = comun != nullptr ? 363 : propio ? 104 : 365;
+  const DString pregunta = FormatLanguageText(LanguageText("ZarerADE", texto).Text(),
+                                              FileNameOf(comun != nullptr ? comun->Fichero().Text() : fichero.Text()).Text());
   if (Muestra_Mensaje(pregunta, LanguageText("ZarerADE", 0), kMensajeYesNo) != platform::kIdYes) return;
   Quita(t);
-  if (!fichero.IsEmpty()) platform::DeleteFileNarrow(fichero.Text());
+  if (propio) platform::DeleteFileNarrow(fichero.Text());
 }
 
 // 759: the new name stays in the track's folder: a name with a folder in it,
-// or one that is a link, is refused with a message and nothing changes.
+// or one that is a link, is refused with a message and nothing changes. A
+// track of a GPX file of several elements is renamed inside that file, which
+// is written back whole; one without a file of its own only changes its name.
 void TVisor_TarvolinPocket::Renombra_Track(TElementoGPS* elemento) {
   TVolGPS* t = Busca_Track(elemento);
   if (t == nullptr) return;
   const DString viejo = t->Nombre();
-  DString nombre = FileNameOf(viejo.Text());
+  const bool comun = t->Comun_Propio() != nullptr, propio = !comun && IsAbsolutePath(viejo.Text());
+  DString nombre = IsAbsolutePath(viejo.Text()) ? FileNameOf(viejo.Text()) : viejo;
   const DString titulo = LanguageText("ZarerADE", 0);
   if (!Ficheros().Pide_Texto(LanguageText("ZarerADE", 311), titulo, nombre)) return;
+  if (!propio) {
+    if (nombre.IsEmpty() || nombre.FindChar('/') >= 0) {
+      Mensaje(LanguageText("ZarerADE", 364), titulo, kMensajeError);
+      return;
+    }
+    // Written back as the track's Save writes it (its browser proposing the
+    // shared file, or a free name beside it once that is not held whole);
+    // the old name comes back when that save is cancelled or fails.
+    t->Pon_Nombre(nombre.Text());
+    if (comun && !Guarda_Elemento(t, false)) t->Pon_Nombre(viejo.Text());
+    RedrawView(nullptr);
+    return;
+  }
   const DString nuevo = JoinPath(DirectoryOf(viejo.Text()).Text(), nombre.Text());
   if (nombre.IsEmpty() || nombre.FindChar('/') >= 0 || nombre == "." || nombre == ".." ||
       platform::GetPathKind(nuevo.Text(), false) == platform::PathKind::kLink) {

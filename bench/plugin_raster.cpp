@@ -5,7 +5,8 @@
 // made as the host makes the plug-in's (the same bitmap class and call, so the
 // same kind of pages and the same clearing), rows straight into it. Before
 // timing, the whole images and a zone from both sides are compared pixel for
-// pixel. Prints reference time / our time.
+// pixel. Prints reference time / our time, each beside its aim and whether it
+// holds.
 //
 // Zooming over the JPEG map as a user does: the program's map reader (the
 // tile cache over the plug-in, as a map window reads it, each run from a
@@ -13,7 +14,7 @@
 // at each step of a zoom out from full size to the whole image and back in,
 // against libjpeg-turbo decoding the file once, whole at full size (the
 // whole-image reference above): the zoom costs less than that one decode when
-// the ratio is above 1; the longest wait of a window for its picture is
+// the ratio is above 1, its aim; the longest wait of a window for its picture is
 // printed beside it. The window at full size is compared first with the
 // library's decode.
 //
@@ -380,12 +381,15 @@ int main(int argc, char** argv) {
   // Large pictures through the tile cache, as the program's start installs it.
   InstalaVisoresRaster();
   if (!MismosPixeles(kJpeg, ZonaJpeg) || !MismosPixeles(kPng, ZonaPng) || !MismaVentana()) return 1;
+  // Each aim: the same decode as the library's own at least 0.95 as fast (the
+  // plug-in's own work on top of the library's is no more than a twentieth);
+  // the zoom's 27 windows at most one whole decode of the file by the library.
   return bench::RunWithRatios(argc, argv,
                               {{"BM_JpegWhole_Ours/min_time:2.000", "BM_JpegWhole_Turbo/min_time:2.000", 0.95},
-                               {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1"},
-                               {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1"},
-                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo/min_time:2.000"},
+                               {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1", 0.95},
+                               {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1", 0.95},
+                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo/min_time:2.000", 1.0},
                                {"BM_PngWhole_Ours/min_time:2.000", "BM_PngWhole_Libpng/min_time:2.000", 0.95},
-                               {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1"},
-                               {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1"}});
+                               {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1", 0.95},
+                               {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1", 0.95}});
 }

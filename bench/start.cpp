@@ -14,7 +14,12 @@
 // then N starts of that user, as every later start is, give the median and
 // worst beside their aims: at most 150 ms on a quiet machine, 250 ms with a
 // process spinning at nice 0 on every core the benchmark may use (started
-// before the runs, stopped after). A miss is reported, not failed.
+// before the runs, stopped after). Beside them the program's minor page faults
+// over a whole run (the kernel's count at its exit: mappings, relocations and
+// first touches of fresh memory, most of a start's kernel time) against an aim
+// of 1,280, half the 2,560 a start took before its libraries were trimmed, and
+// the shared objects it had mapped once its picture settled. A miss is
+// reported ("MISSED"), not failed.
 // The program runs as a desktop user, who is not the superuser: run as root,
 // the benchmark starts it as uid/gid 65534, its folders handed over to that
 // user (libraries act otherwise for the superuser: the X library keeps no
@@ -31,6 +36,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,6 +78,8 @@ constexpr auto kSettled = std::chrono::milliseconds(1500);
 constexpr auto kStartBound = std::chrono::seconds(30);
 // A map, not a flat fill or an empty frame (as the program's start tests count).
 constexpr size_t kMapColours = 200;
+// Half the minor page faults of a start before its libraries were trimmed (2,560).
+constexpr double kFaultsAim = 1280;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -163,7 +171,24 @@ struct Start {
   double window = -1, map = -1;
   double cpu = -1;       // the processor time the program's threads had run by the map's read
   double readEvery = 0;  // the mean time between two reads of the screen
+  long faults = -1;      // the program's minor page faults over the whole run
+  int objects = -1;      // the shared objects it had mapped once its picture settled
 };
+
+// The shared objects (files named *.so or *.so.N) a process has mapped.
+int SharedObjects(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::unordered_set<std::string> files;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    const size_t so = path.find(".so");
+    if (so != std::string::npos && (so + 3 == path.size() || path[so + 3] == '.' || path[so + 3] == '-'))
+      files.insert(path);
+  }
+  return static_cast<int>(files.size());
+}
 
 // The processor time all threads of a process have run so far, in ms (the
 // scheduler's own count, in ns: the tick-based counts are 10 ms steps).
@@ -310,9 +335,12 @@ Start TimeOneStart(ScreenReader& screen, const std::string& program, const User&
       break;
     }
   }
+  // The program's own counts: its mappings while it still runs, its faults at its end.
+  if (settled) start.objects = SharedObjects(pid);
   if (!ended) {
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    rusage usage{};
+    if (::wait4(pid, nullptr, 0, &usage) == pid) start.faults = usage.ru_minflt;
   }
   if (!settled) {
     std::ifstream said(out);
@@ -350,6 +378,8 @@ std::string Load() {
 struct Figures {
   double median = -1, worst = -1;
   double cpu = -1;  // the median processor time to the map
+  double faults = -1;  // the median of the runs' minor page faults
+  int objects = -1;    // the shared objects of the last run
   std::string load;
 };
 
@@ -366,20 +396,23 @@ bool TimeStarts(ScreenReader& screen, const std::string& program, const std::str
   std::printf("%s, a new user's first start: window %.1f ms, painted map %.1f ms, processor %.1f ms (not counted: it "
               "writes the user's caches, the keyboard's compose table among them)\n",
               label, first.window, first.map, first.cpu);
-  std::vector<double> maps, cpus;
+  std::vector<double> maps, cpus, faults;
   for (int i = 1; i <= runs; ++i) {
     const Start s = TimeOneStart(screen, program, user, std::string(label) + "-" + std::to_string(i), why);
     if (s.map < 0) {
       std::printf("%s, start %d: %s\n", label, i, why.c_str());
       return false;
     }
-    std::printf("%s, start %2d: window %6.1f ms, painted map %6.1f ms, processor %5.1f ms (screen read every %.1f ms; "
-                "load %s)\n",
-                label, i, s.window, s.map, s.cpu, s.readEvery, Load().c_str());
+    std::printf("%s, start %2d: window %6.1f ms, painted map %6.1f ms, processor %5.1f ms, %ld faults, %d shared "
+                "objects (screen read every %.1f ms; load %s)\n",
+                label, i, s.window, s.map, s.cpu, s.faults, s.objects, s.readEvery, Load().c_str());
     std::fflush(stdout);
     maps.push_back(s.map);
     cpus.push_back(s.cpu);
+    faults.push_back(static_cast<double>(s.faults));
+    f.objects = s.objects;
   }
+  f.faults = Median(faults);
   f.median = Median(maps);
   f.worst = *std::max_element(maps.begin(), maps.end());
   f.cpu = Median(cpus);
@@ -450,7 +483,9 @@ int main(int argc, char** argv) {
   const auto line = [](const char* label, const Figures& f, double aim) {
     if (f.median < 0) return;
     std::printf("  %-5s median %6.1f ms, worst %6.1f ms, processor %5.1f ms (load %s); aim: median at most %.0f ms: %s\n",
-                label, f.median, f.worst, f.cpu, f.load.c_str(), aim, f.median <= aim ? "holds" : "missed");
+                label, f.median, f.worst, f.cpu, f.load.c_str(), aim, f.median <= aim ? "holds" : "MISSED");
+    std::printf("  %-5s %.0f minor page faults a run (median), %d shared objects mapped; aim: at most %.0f faults: %s\n",
+                label, f.faults, f.objects, kFaultsAim, f.faults >= 0 && f.faults <= kFaultsAim ? "holds" : "MISSED");
   };
   line("quiet", quiet, 150);
   if (spinners > 0) std::printf("  busy: %d processes spinning at nice 0, one per core this benchmark may use\n", spinners);

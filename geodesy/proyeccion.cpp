@@ -1,5 +1,7 @@
 #include "geodesy/proyeccion.h"
 
+#include <atomic>
+
 #include "core/dstring_parse.h"
 #include "core/units.h"
 #include "geodesy/conversiones.h"
@@ -56,8 +58,14 @@ TProyeccion& TProyeccion::operator=(const TProyeccion& o) {
   if (this != &o) {
     Copia(&o);
     factor_altura = o.factor_altura;
+    identidad_ = Nueva_Identidad();
   }
   return *this;
+}
+
+std::uint64_t TProyeccion::Nueva_Identidad() {
+  static std::atomic<std::uint64_t> siguiente{1};
+  return siguiente.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ------------------------------------------------------------------------- projection

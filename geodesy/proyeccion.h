@@ -10,6 +10,8 @@
 //
 // Datum arguments are indexes into the datum list of the geographic side, negative =
 // the current datum. Every conversion answers false when no projection is held.
+#include <cstdint>
+
 #include "core/containers.h"
 #include "core/dstring.h"
 #include "core/vectores.h"
@@ -35,6 +37,10 @@ class TProyeccion {
   // A full copy, the height factor included (Copia leaves it).
   TProyeccion(const TProyeccion& o);
   TProyeccion& operator=(const TProyeccion& o);
+  // A number no other holder had, renewed when one is assigned: what keeps
+  // conversions by a holder's address checks it too, as the address of a freed
+  // holder comes back for another one.
+  std::uint64_t Identidad() const { return identidad_; }
 
   // ---- The projection held ----
   // Holds a new projection of the type code: built directly for the codes the program
@@ -112,5 +118,8 @@ class TProyeccion {
   void Salida(double& x, double& y) const;
   void Entrada(double& x, double& y) const;
 
+  static std::uint64_t Nueva_Identidad();
+
   TProyeccionVirtual* proy_ = nullptr;
+  std::uint64_t identidad_ = Nueva_Identidad();
 };

@@ -361,6 +361,44 @@ void TDibIG::TakeOver(TDibIG& other) {
   other.Free();
 }
 
+// Each 16-bit row is two thirds of its 24-bit row, so row y written from its
+// start ends before source row y + 1 begins: converted from the top, a row
+// lands only over rows already read and over its own bytes, which (in the first
+// rows, where the two meet) are read from a copy first. The picture is never
+// held twice and no fresh memory is touched; the pages past the new end go back.
+bool TDibIG::Become565InPlace() {
+  if (!block_ || GetBitsPerPixel() != 24 || row_bytes_override_ > 0 || !RowsFit()) return false;
+  const int width = GetWidth();
+  const std::int64_t rows = std::abs(GetHeight());
+  const std::int64_t from = DibRowBytes(width, 24), to = DibRowBytes(width, 16), used = 2 * std::int64_t(width);
+  std::vector<std::uint8_t> copy;
+  for (std::int64_t y = 0; y < rows; ++y) {
+    const std::uint8_t* in = pixels_.get() + y * from;
+    std::uint8_t* out = pixels_.get() + y * to;
+    if (out + used > in) {
+      copy.assign(in, in + 3 * std::int64_t(width));
+      in = copy.data();
+    }
+    Bgr24To565(in, out, width);
+    if (to > used) std::memset(out + used, 0, static_cast<std::size_t>(to - used));
+  }
+  const TDibInfo info = InfoFor(width, GetHeight(), 16, 0, nullptr);
+  const BitmapInfoHeader old = block_->header;
+  block_->header = info.header;
+  block_->header.xPelsPerMeter = old.xPelsPerMeter;
+  block_->header.yPelsPerMeter = old.yPelsPerMeter;
+  block_->hasMasks = true;
+  std::memcpy(block_->masks, info.masks, sizeof block_->masks);
+  block_->colours.clear();
+  colour_count_ = 0;
+  platform::GiveBackPages(pixels_.get() + to * rows, static_cast<std::size_t>(pixel_bytes_ - to * rows));
+  pixel_bytes_ = to * rows;
+  // The surfaces and the canvas described the old layout.
+  FreeSurfaces();
+  memory_dc_.reset();
+  return true;
+}
+
 int TDibIG::CopyFrom(const TDibIG& other) {
   if (&other == this) return 1;
   int count = 0;

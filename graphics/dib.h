@@ -227,6 +227,9 @@ class TDibIG {
   // Takes over the pixels of `other` (a temporary of the new layout) and drops the
   // kit surfaces, whose memory is gone.
   void TakeOver(TDibIG& other);
+  // ConvertDepth's 24 to 16 bits in the pixels' own memory; false (nothing
+  // changed) where the layout does not allow it.
+  bool Become565InPlace();
 
   std::unique_ptr<CGapiSurfaceQJX> surface16_;
   std::unique_ptr<CGapiSurfaceAQJX> surface32_;

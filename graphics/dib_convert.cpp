@@ -1,5 +1,6 @@
 // TDibIG::ConvertDepth: every depth to 16, 24 or 32 bits, a row at a time through
-// a temporary bitmap that then takes the place of the old pixels.
+// a temporary bitmap that then takes the place of the old pixels (24 to 16 bits
+// in place, TDibIG::Become565InPlace).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,8 @@ void EncodeRow(const std::vector<RGBQuadIG>& in, int bits, std::uint8_t* row) {
 bool TDibIG::ConvertDepth(int bits) {
   if (IsEmpty() || (bits != 16 && bits != 24 && bits != 32)) return false;
   if (GetBitsPerPixel() == bits) return true;
+  // 24 to 16 bits, the pictures' usual way to the screen: in the pixels' own memory.
+  if (bits == 16 && Become565InPlace()) return true;
   TDibIG converted;
   // Each row is written whole below: not cleared first.
   if (!converted.CreateForOverwrite(GetWidth(), GetHeight(), bits)) return false;

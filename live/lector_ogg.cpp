@@ -3,11 +3,10 @@
 // by this reader, when it reopens or goes.
 #include <algorithm>
 #include <cerrno>
-
-#define OV_EXCLUDE_STATIC_CALLBACKS
-#include <vorbis/vorbisfile.h>
+#include <string>
 
 #include "live/lector_sonido.h"
+#include "live/vorbis_library.h"
 #include "platform/files.h"
 
 namespace {
@@ -47,13 +46,19 @@ class TLectorOgg : public TLectorSonido {
 
   bool Abre(const char* ruta, DString& error) override {
     Cierra();
+    std::string sin_decodificador;
+    ov_ = VorbisFile(&sin_decodificador);
+    if (ov_ == nullptr) {
+      error = sin_decodificador.c_str();
+      return false;
+    }
     if (!fichero_.Open(ruta, platform::File::kRead, platform::File::kOpenExisting)) {
       error = "The sound file cannot be opened: ";
       error.Append(platform::ErrorText(fichero_.Error()).c_str());
       return false;
     }
     const ov_callbacks llamadas = {LeeOgg, SituaOgg, nullptr, PosicionOgg};
-    const int r = ov_open_callbacks(&fichero_, &decodificador_, nullptr, 0, llamadas);
+    const int r = ov_->open_callbacks(&fichero_, &decodificador_, nullptr, 0, llamadas);
     if (r != 0) {
       // On failure the decoder released itself; the file is still ours.
       error = TextoErrorOgg(r);
@@ -61,7 +66,7 @@ class TLectorOgg : public TLectorSonido {
       return false;
     }
     abierto_ = true;
-    const vorbis_info* info = ov_info(&decodificador_, -1);
+    const vorbis_info* info = ov_->info(&decodificador_, -1);
     if (info == nullptr || !Admite(*info)) {
       error = "The Ogg Vorbis file's format cannot be played";
       Cierra();
@@ -80,7 +85,7 @@ class TLectorOgg : public TLectorSonido {
     const int talla = static_cast<int>(std::min<size_t>(muestras, 1 << 20) * 2);
     for (;;) {
       int seccion = 0;
-      const long n = ov_read(&decodificador_, reinterpret_cast<char*>(destino), talla,
+      const long n = ov_->read(&decodificador_, reinterpret_cast<char*>(destino), talla,
                              kGranIndio, 2, 1, &seccion);
       // A gap in the stream (a lost page) is passed over, as players do.
       if (n == OV_HOLE) continue;
@@ -88,7 +93,7 @@ class TLectorOgg : public TLectorSonido {
         error = TextoErrorOgg(n);
         return -1;
       }
-      const vorbis_info* info = ov_info(&decodificador_, seccion);
+      const vorbis_info* info = ov_->info(&decodificador_, seccion);
       if (info == nullptr || !Admite(*info)) {
         error = "The Ogg Vorbis file's format cannot be played";
         return -1;
@@ -110,11 +115,12 @@ class TLectorOgg : public TLectorSonido {
   }
 
   void Cierra() {
-    if (abierto_) ov_clear(&decodificador_);
+    if (abierto_) ov_->clear(&decodificador_);
     abierto_ = false;
     fichero_.Close();
   }
 
+  const VorbisFileLibrary* ov_ = nullptr;  // set by the first Abre
   platform::File fichero_;
   OggVorbis_File decodificador_{};
   bool abierto_ = false;

@@ -53,6 +53,14 @@ bool PrepareForWrite(void* data, std::size_t bytes) {
 #endif
 }
 
+bool GiveBackPages(void* data, std::size_t bytes) {
+  constexpr std::size_t kPagina = 4096, kMinimo = 64 * 1024;
+  if (data == nullptr || bytes < kMinimo) return false;
+  const auto inicio = (reinterpret_cast<std::uintptr_t>(data) + kPagina - 1) & ~std::uintptr_t{kPagina - 1};
+  const auto fin = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~std::uintptr_t{kPagina - 1};
+  return fin > inicio && madvise(reinterpret_cast<void*>(inicio), fin - inicio, MADV_DONTNEED) == 0;
+}
+
 void HintLargePages(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   // The hint covers whole small pages inside the block; a block smaller than

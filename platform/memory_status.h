@@ -30,4 +30,10 @@ void HintLargePages(void* data, std::size_t bytes);
 // cannot: the faults then come as before).
 bool PrepareForWrite(void* data, std::size_t bytes);
 
+// Gives the whole small pages inside [data, data + bytes), the unused end of a
+// block that stays allocated, back to the system: they no longer count in the
+// program's memory, and read as zeros if touched again. Only for blocks of
+// 64 KB and more; false when nothing was given back.
+bool GiveBackPages(void* data, std::size_t bytes);
+
 }  // namespace platform

@@ -78,6 +78,14 @@ class TMonitorProc {
   CancelCallback cancel_callback_ = nullptr;
 };
 
+// For a loop over many items (the points of a track): whether a cancel is
+// heard at item `i`. Asked every kPasoCancelar items only, since a cancel is
+// read under the monitors' lock; never without a monitor.
+constexpr int kPasoCancelar = 4096;
+inline bool Cancelado_En(const TMonitorProc* monitor, int i) {
+  return (i & (kPasoCancelar - 1)) == 0 && monitor != nullptr && monitor->IsCancelled();
+}
+
 // A child range: stands for `weight` steps of its parent while it lives. Its end
 // moves the parent by the weight and hands a cancel up to the parent.
 class TMonitorProcHijo : public TMonitorProc {

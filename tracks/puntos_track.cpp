@@ -10,6 +10,7 @@
 #include "geodesy/puntos.h"
 #include "geodesy/tm_serie.h"
 #include "services/config.h"
+#include "services/monitor.h"
 #include "tracks/distancia_track.h"
 
 namespace {
@@ -510,7 +511,7 @@ void TPuntosTrack::Extiende_Caja_Valida(const TPuntoCoord& c) {
 // Two passes straight over the points, with nothing allocated: the first sums the
 // legs, writes every point's cumulative distance and finds the extremes; the second
 // reads its neighbours through the same view as the per-point operations.
-void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
+bool TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada, const TMonitorProc* monitor) {
   const int n = puntos.Count();
   const int modo = Config().Altitude_Mode_Baro_GPS.Value();
   const double parado = Config().Stopped_Points_Speed.Value();
@@ -527,6 +528,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   float alt_previa = 0, cum_previa = 0;
   const TPuntoCoord* pos_previa = nullptr;
   for (int k = 0; k < n; ++k) {
+    if (Cancelado_En(monitor, k)) return false;
     TPuntVol& p = puntos[k];
     const double t = p.Segundos();
     const float alt = p.Altura(modo);
@@ -580,6 +582,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   sumas_ = TSumasEstadistica();
   int atras = 0, adelante = 0;
   for (int k = 1; k < n; ++k) {
+    if (Cancelado_En(monitor, k)) return false;
     const TPuntVol& p = puntos[k];
     if (s.monotona) {
       const float c = p.distancia;
@@ -602,6 +605,7 @@ void TPuntosTrack::Calcula_Estadisticas(int altitud_maxima_reportada) {
   e.espaciado_medio = s.tramos >= 1 ? s.l2 / s.tramos : 0.0;
 
   Pon_Indicadores_Tiempo(s.viejos);
+  return true;
 }
 
 void TPuntosTrack::Pon_Indicadores_Tiempo(int viejos) {

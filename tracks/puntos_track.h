@@ -18,6 +18,8 @@
 #include "core/temps.h"
 #include "tracks/punt_vol.h"
 
+class TMonitorProc;
+
 // The statistics block (filled by TPuntosTrack::Calcula_Estadisticas).
 struct TEstadisticasTrack {
   double intervalo_medio = 0.0;   // mean time between connected points; -1 with no connected leg
@@ -120,8 +122,10 @@ class TPuntosTrack {
   // (stored distances are kept, missing ones filled) and the times flags, drops the
   // segment records of a file that gave (nearly) every point its own, and finds the
   // box of the valid positions. The caller holds the track exclusively. The maximum
-  // altitude starts at the reported one when that is positive.
-  void Calcula_Estadisticas(int altitud_maxima_reportada);
+  // altitude starts at the reported one when that is positive. With a monitor (a
+  // file's reading), a cancel is heard every few thousand points: false, the block
+  // left unfinished for the caller to compute again or to drop with the track.
+  bool Calcula_Estadisticas(int altitud_maxima_reportada, const TMonitorProc* monitor = nullptr);
 
   // After a segment was started at point k (Nuevo_Tramo: point k, just
   // inserted, is a copy of point k - 1 that starts a new line) on statistics

@@ -480,23 +480,27 @@ void TVolGPS::Invalida_Pantalla() {
 
 // ---- Statistics ----
 
-void TVolGPS::Recalculate() {
-  if (!Necesita_Recalculo()) return;
+bool TVolGPS::Recalculate(const TMonitorProc* monitor) {
+  if (!Necesita_Recalculo()) return true;
   TThreadBlockElem cerrojo(this, true);
-  if (!cerrojo) return;  // the lock logged its time-out; the flag stays for the next reader
-  Recalcula_Sin_Cerrojo();
+  if (!cerrojo) return true;  // the lock logged its time-out; the flag stays for the next reader
+  return Recalcula_Sin_Cerrojo(monitor);
 }
 
-void TVolGPS::Recalcula_Sin_Cerrojo() {
-  if (!recalcular_.exchange(0)) return;
+bool TVolGPS::Recalcula_Sin_Cerrojo(const TMonitorProc* monitor) {
+  if (!recalcular_.exchange(0)) return true;
   try {
     Normaliza_Puntos();
-    Calcula_Estadisticas(altitud_maxima_reportada);
+    if (!Calcula_Estadisticas(altitud_maxima_reportada, monitor)) {
+      recalcular_ = 1;
+      return false;
+    }
     if (dibujo_ != nullptr) dibujo_->Comprueba_Tramos(puntos);
     Pon_Extension();
   } catch (...) {
     ReportProgress(4001, "Exception in TVolGPS::Recalculate()", 1);
   }
+  return true;
 }
 
 double TVolGPS::Ascenso_Maximo() const {

@@ -230,7 +230,10 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
 
   // ---- Statistics ----
   // Recomputes the block when the track changed since the last run (exclusive lock).
-  void Recalculate();
+  void Recalculate() { Recalculate(nullptr); }
+  // The same at the end of a file's reading, hearing a cancel of `monitor`:
+  // false when it was cancelled part way (the block left to be computed again).
+  bool Recalculate(const TMonitorProc* monitor);
   double Distancia_3D() const { return estadisticas.longitud_3d; }
   double Velocidad_Maxima() const { return estadisticas.velocidad_maxima; }
   double Ascenso_Maximo() const;
@@ -312,9 +315,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   void Empieza_Lectura_IGC();
   // After the last line: the security record checked against the whole text
   // (`texto` gives it, asked only when there is a record), altitudes settled,
-  // statistics computed.
+  // statistics computed; a cancel of `monitor` is heard all along (false).
   bool Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
-                           DString& error);
+                           const TMonitorProc* monitor, DString& error);
   // File names: 8 characters (year digit, month, day, setting, flight number) and
   // the long dated form; no extension.
   void Nombre_Corto_IGC(DString& out, int vuelo) const;
@@ -495,7 +498,7 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   void Tras_Volcado(int mantener);
 
   // Recalculate's work; the caller holds the track exclusively.
-  void Recalcula_Sin_Cerrojo();
+  bool Recalcula_Sin_Cerrojo(const TMonitorProc* monitor = nullptr);
   // The extent from the box of the valid positions (caja_valida).
   void Pon_Extension();
   void Pon_Color_Tramo_Nuevo(int indice_copia);

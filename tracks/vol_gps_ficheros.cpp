@@ -156,7 +156,12 @@ bool TVolGPS::Lee_Fichero(const char* fichero, DString& error, TMonitorProc* mon
     error = DString("Unknown file format opening track: ") + fichero;
     return false;
   }
-  if (ok) Recalculate();
+  // Every reader's points get their statistics here, a long track's for a
+  // while: a cancel is heard then too.
+  if (ok && !Recalculate(monitor)) {
+    error = LanguageText("ZarerADE", 81);
+    return false;
+  }
   return ok;
 }
 

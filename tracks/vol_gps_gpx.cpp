@@ -52,7 +52,10 @@ bool TVolGPS::Anyade_A_GPX(TItemXML& gpx) const {
 }
 
 void TVolGPS::Escribe_GPX(TItemXML& trk) const {
-  trk.Anyade_Valor("name", FileTitleOf(Nombre().Text()), false);
+  // A track with a file of its own is named by the file's title; one read
+  // from a file of several elements goes by its own name, written as it is.
+  const DString& nombre = Nombre();
+  trk.Anyade_Valor("name", IsAbsolutePath(nombre.Text()) ? FileTitleOf(nombre.Text()) : nombre, false);
   if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);
   TItemXML* seg = trk.Anyade_Elemento("trkseg");
   for (int k = 0; k < puntos.Count(); ++k) {

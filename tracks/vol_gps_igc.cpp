@@ -627,7 +627,7 @@ bool TVolGPS::Lee_IGC_Bytes(const std::string& bytes, DString& error, TMonitorPr
     out.Reserve(static_cast<int>(texto.size()));
     out.WriteAt(0, texto.data(), static_cast<int>(texto.size()));
     return true;
-  }, error);
+  }, monitor, error);
 }
 
 bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera) {
@@ -671,6 +671,9 @@ bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       total = texto->Mide();
       midiendo = false;
       if (total < 0) return falla(texto.get());
+      // A cancel after the last bytes measured is not lost to the new range.
+      cancelado = monitor != nullptr && monitor->IsCancelled();
+      if (cancelado) return falla(nullptr);
       texto = desde_el_inicio();
       if (texto == nullptr) return falla(nullptr);
     } else if (texto->Fallido()) {
@@ -711,13 +714,14 @@ bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
       out.Clear();
       out.Reserve(static_cast<int>(s.tamanyo));
       for (long long hecho = 0; hecho < s.tamanyo;) {
+        if (monitor != nullptr && monitor->IsCancelled()) return false;
         const long long r = otra->Lee(buf.data(), static_cast<size_t>(std::min<long long>(s.tamanyo - hecho, buf.size())));
         if (r <= 0) return false;
         out.WriteAt(static_cast<int>(hecho), buf.data(), static_cast<int>(r));
         hecho += r;
       }
       return !f.HasError();
-    }, error);
+    }, monitor, error);
   } catch (const std::bad_alloc&) {
     error = "Not enough memory to read the IGC file";
     return false;
@@ -725,7 +729,12 @@ bool TVolGPS::Lee_IGC(TFicheroQJX& f, DString& error, TMonitorProc* monitor, boo
 }
 
 bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::function<bool(DString&)>& texto,
-                                  DString& error) {
+                                  const TMonitorProc* monitor, DString& error) {
+  // The points are all read, but a long log has much left to do with them.
+  const auto cancelado = [&] {
+    error = LanguageText("ZarerADE", 81);
+    return false;
+  };
   if (s.cancelado) {
     error = s.error;
     return false;
@@ -746,6 +755,7 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
     // kept with the whole text, which a save writes back unchanged.
     if (!texto(texto_igc)) {
       texto_igc.Clear();
+      if (monitor != nullptr && monitor->IsCancelled()) return cancelado();
       error = "Read error";
       return false;
     }
@@ -773,19 +783,22 @@ bool TVolGPS::Termina_Lectura_IGC(TLecturaIGC& s, bool seguir, const std::functi
   registros_b_iguales = (s.b_max < 0 || s.b_min == s.b_max) ? 1 : 0;
   bool baro = false, gps = false;
   for (int i = 0; i < puntos.Count(); ++i) {
+    if (Cancelado_En(monitor, i)) return cancelado();
     baro = baro || puntos[i].Altitud_Baro().value_or(0.0f) > 0.5f;
     gps = gps || puntos[i].Altitud_GPS().value_or(0.0f) > 0.5f;
   }
   // A logger without one of the sensors writes 0 in its column: no altitude.
   if (!baro || !gps)
     for (int i = 0; i < puntos.Count(); ++i) {
+      if (Cancelado_En(monitor, i)) return cancelado();
       if (!baro) puntos[i].Pon_Altitud_Baro(std::nullopt);
       if (!gps) puntos[i].Pon_Altitud_GPS(std::nullopt);
       puntos[i].posicion.altitud = puntos[i].Altura();
     }
   Marca_Modificado();
-  Recalculate();
+  const bool calculado = Recalculate(monitor);
   Desmarca_Modificado();
+  if (!calculado) return cancelado();
   return true;
 }
 

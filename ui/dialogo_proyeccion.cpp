@@ -92,7 +92,7 @@ class TFilasParametros {
 
 }  // namespace
 
-bool Dialogo_Parametros_Proyeccion(const char* titulo, TProyeccion& holder, int& datum) {
+bool Dialogo_Parametros_Proyeccion(const char* titulo, TProyeccion& holder, int& datum, const TPuntoCoord* lugar) {
   TEdicionProyeccion edicion;
   std::vector<TEdicionProyeccion::Opcion> opciones;
   std::unique_ptr<TFilasParametros> filas;
@@ -102,7 +102,7 @@ bool Dialogo_Parametros_Proyeccion(const char* titulo, TProyeccion& holder, int&
       d.SetCaption(titulo);
       d.SetItemText(1025, Texto_Dialogo("Opciones", 15));
       d.SetItemText(1184, Texto_Dialogo("Mapas", 20));
-      edicion.Abre(holder, datum);
+      edicion.Abre(holder, datum, lugar);
       opciones = TEdicionProyeccion::Opciones();
       TComboDialogo proyecciones(d, kComboProyeccion);
       for (size_t i = 0; i < opciones.size(); ++i) {

@@ -5,5 +5,7 @@
 #include "geodesy/proyeccion.h"
 
 // True on OK, with the holder and `datum` (in/out; negative: the current
-// datum setting) written back.
-bool Dialogo_Parametros_Proyeccion(const char* titulo, TProyeccion& holder, int& datum);
+// datum setting) written back. A UTM zone left unset (0) shows the zone of
+// `lugar` when given, at the start and whenever UTM is chosen.
+bool Dialogo_Parametros_Proyeccion(const char* titulo, TProyeccion& holder, int& datum,
+                                   const TPuntoCoord* lugar = nullptr);

@@ -57,8 +57,9 @@ bool TDialogosPocketVentana::Pide_Ficheros(int tipo, const DString& titulo, bool
   return true;
 }
 
-bool TDialogosPocketVentana::Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) {
-  return Dialogo_Parametros_Proyeccion(titulo.Text(), proyeccion, datum);
+bool TDialogosPocketVentana::Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum,
+                                                   const TPuntoCoord* lugar) {
+  return Dialogo_Parametros_Proyeccion(titulo.Text(), proyeccion, datum, lugar);
 }
 
 bool TDialogosPocketVentana::Desplazamiento_Mapa(vector2D& desplazamiento) {

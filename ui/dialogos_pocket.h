@@ -30,7 +30,8 @@ class TDialogosPocketVentana : public TDialogosPocket, public TServiciosLista {
   void Elige_Canal() override;
   bool Pide_Ficheros(int tipo, const DString& titulo, bool varios, bool guardar,
                      std::vector<DString>& rutas) override;
-  bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum) override;
+  bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum,
+                             const TPuntoCoord* lugar) override;
   bool Desplazamiento_Mapa(vector2D& desplazamiento) override;
   void Opciones(int modo) override;
   void Grafica_Track(TVolGPS& track) override;

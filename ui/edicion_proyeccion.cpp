@@ -6,6 +6,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "geodesy/proyeccion_virtual.h"
+#include "geodesy/zona_utm.h"
 #include "services/config.h"
 #include "services/idioma.h"
 
@@ -24,9 +25,11 @@ int Entero_De_Texto(const DString& texto) {
 
 }  // namespace
 
-void TEdicionProyeccion::Abre(const TProyeccion& holder, int datum) {
+void TEdicionProyeccion::Abre(const TProyeccion& holder, int datum, const TPuntoCoord* lugar) {
   parametros_.RemoveAll();
   de_fila_.clear();
+  con_lugar_ = lugar != nullptr && std::isfinite(lugar->lon) && std::isfinite(lugar->lat);
+  if (con_lugar_) lugar_ = *lugar;
   copia_ = holder;
   if (copia_.Vacia()) {
     DString error;
@@ -35,7 +38,16 @@ void TEdicionProyeccion::Abre(const TProyeccion& holder, int datum) {
       copia_.Crea_Por_Tipo(kProyUTM);
   }
   datum_ = datum < 0 ? Config().Datum.Value() : datum;
+  Propone_Zona();
   Construye_Filas();
+}
+
+void TEdicionProyeccion::Propone_Zona() {
+  char zl[2];
+  copia_.Zona_Letra(zl);
+  if (!con_lugar_ || copia_.Vacia() || !copia_.Proyeccion()->Zona_UTM() || zl[0] != 0) return;
+  Letra_Banda_Latitud(zl, lugar_.lat);
+  copia_.Pon_Zona_Letra(static_cast<char>(Zona_De_Longitud(lugar_.lon)), zl[1]);
 }
 
 std::vector<TEdicionProyeccion::Opcion> TEdicionProyeccion::Opciones() {
@@ -58,6 +70,7 @@ int TEdicionProyeccion::Elige_Tipo(int tipo) {
   parametros_.RemoveAll();
   de_fila_.clear();
   copia_.Crea_Por_Tipo(tipo);
+  Propone_Zona();
   Construye_Filas();
   const int preferido = copia_.Datum();
   return ListaDatums().Indice_Valido(preferido) ? preferido : -1;

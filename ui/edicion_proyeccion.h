@@ -14,6 +14,7 @@
 #include "core/dstring.h"
 #include "geodesy/param_proy.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/puntos.h"
 
 class TEdicionProyeccion {
  public:
@@ -32,8 +33,9 @@ class TEdicionProyeccion {
   // Starts editing a copy of the holder. An empty holder takes the setting
   // Coordenadas/Default_Projection; when that does not read, or gives a
   // projection the dialog does not offer, UTM. A negative datum becomes the
-  // setting Coordenadas/Datum.
-  void Abre(const TProyeccion& holder, int datum);
+  // setting Coordenadas/Datum. With `lugar`, a UTM zone left unset (0) takes
+  // that place's zone and hemisphere, now and when UTM is chosen later.
+  void Abre(const TProyeccion& holder, int datum, const TPuntoCoord* lugar = nullptr);
 
   // The projections the dialog offers, in the order of the projection list.
   static std::vector<Opcion> Opciones();
@@ -62,9 +64,13 @@ class TEdicionProyeccion {
 
  private:
   void Construye_Filas();
+  // The place's zone into a UTM copy whose zone is unset.
+  void Propone_Zona();
 
   TProyeccion copia_;
   int datum_ = -1;
+  TPuntoCoord lugar_;
+  bool con_lugar_ = false;
   VectorP<TParamProy> parametros_{5, 5, true};
   std::vector<Fila> filas_;
   std::vector<TParamProy*> de_fila_;  // the record each row edits, in parametros_

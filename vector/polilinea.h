@@ -226,6 +226,7 @@ class TPolilineaVectorial : public TPolilineaCoords {
   std::unique_ptr<TDatosShapeDBF> datos_;
   uint8_t tipo_aux_ = 0;
   const TProyeccion* proyeccion_ = nullptr;
+  std::uint64_t identidad_proyeccion_ = 0;  // proyeccion_'s Identidad() then
   bool proyeccion_fallida_ = false;
   bool plano_ = false;
   std::vector<vector2D> proyectados_;

@@ -32,12 +32,14 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
     proyectados_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
     proyeccion_ = p;
+    identidad_proyeccion_ = p != nullptr ? p->Identidad() : 0;
     plano_ = true;
     proyeccion_fallida_ = false;
     return true;
   }
   if (p == nullptr) return false;
-  if (p == proyeccion_ && !plano_) {
+  // The same holder, not another one at a freed holder's address.
+  if (p == proyeccion_ && p->Identidad() == identidad_proyeccion_ && !plano_) {
     if (proyeccion_fallida_) return false;
     if (static_cast<int>(proyectados_.size()) == n) return true;
   }
@@ -55,6 +57,7 @@ bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) 
     caja.Extiende(vector2D(q.lon + margen * kGradosPorMetro, q.lat + margen * kGradosPorMetro));
   }
   proyeccion_ = p;
+  identidad_proyeccion_ = p->Identidad();
   plano_ = false;
   if (ok && !Caja().Valida()) Calcula_Caja();
   if (!ok) proyectados_.clear();

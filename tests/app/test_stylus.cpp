@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,11 +84,15 @@ class TextosGuion : public TFicherosSinDialogos {
     textos.pop_front();
     return true;
   }
-  int Mensaje(const DString&, const DString&, unsigned) override { return respuesta; }
+  int Mensaje(const DString& texto, const DString&, unsigned) override {
+    mensajes.emplace_back(texto.Text());
+    return respuesta;
+  }
   // A modified element is let go (saved or not): the answer `guarda`.
   bool Pregunta_Guardar(TElementoGPS*, bool) override { return guarda; }
   bool guarda = true;
   std::deque<std::string> textos;
+  std::vector<std::string> mensajes;  // the questions and messages shown
   int respuesta = platform::kIdYes;
 };
 
@@ -417,6 +422,33 @@ TEST_F(FicherosTrack, RenameStaysInTheFolderAndRefusesALink) {
   EXPECT_FALSE(Existe("vuelo.igc"));
 }
 
+// A track going by a name, not a file, the working folder holding the user's
+// own file of that name: the rename changes the name alone, and the deletion
+// asks whether to close the track and closes it alone. Before, the rename
+// wrote the track into the working folder under the new name and deleted the
+// user's file, as did the deletion.
+TEST_F(FicherosTrack, ATrackWithoutAFileNeverTouchesTheWorkingFolder) {
+  testenv::WorkingFolder en(carpeta_);
+  std::ofstream(carpeta_ + "paseo") << "the user's own\n";
+  const auto Intactos = [&] {
+    EXPECT_EQ(testenv::FileText(carpeta_ + "paseo"), "the user's own\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta_), std::filesystem::directory_iterator()), 2)
+        << "only vuelo.igc and the user's file";
+  };
+  track_->Pon_Nombre("paseo");
+  guion_.textos = {"otro"};
+  EXPECT_EQ(v_.Accion_Elemento(759, track_, 0), 1);
+  EXPECT_EQ(std::string(track_->Nombre().Text()), "otro");
+  Intactos();
+  track_->Pon_Nombre("paseo");
+  guion_.mensajes.clear();
+  EXPECT_EQ(v_.Accion_Elemento(758, track_, 0), 1);
+  EXPECT_EQ(guion_.mensajes, std::vector<std::string>{FormatLanguageText(LanguageText("ZarerADE", 365).Text(), "paseo").Text()})
+      << "the question of a track without a file, not the deletion's";
+  EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 0);
+  Intactos();
+}
+
 // The windows' options sheet as the viewer sees it: each run noted by its
 // mode, with what the user changes in it.
 class DialogosOpcionesLapiz : public TDialogosPocket {
@@ -429,7 +461,7 @@ class DialogosOpcionesLapiz : public TDialogosPocket {
   void Satelites() override {}
   void Elige_Canal() override {}
   bool Pide_Ficheros(int, const DString&, bool, bool, std::vector<DString>&) override { return false; }
-  bool Parametros_Proyeccion(const DString&, TProyeccion&, int&) override { return false; }
+  bool Parametros_Proyeccion(const DString&, TProyeccion&, int&, const TPuntoCoord*) override { return false; }
   bool Desplazamiento_Mapa(vector2D&) override { return false; }
   void Grafica_Track(TVolGPS&) override {}
   bool Tramo_Track(TVolGPS&, int) override { return false; }

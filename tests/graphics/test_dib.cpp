@@ -215,6 +215,38 @@ TEST(Bitmap, ConvertDepthMatchesAReferenceLoop) {
     }
 }
 
+// A 24-bit picture shown on the 16-bit screen is converted in its own memory:
+// no second copy of its pixels is made (a map read whole was held twice, the
+// new block filled while the old one still stood). Narrow and wide, odd widths
+// (row padding), both row orders, and a map-sized one.
+TEST(Bitmap, TwentyFourToSixteenBitsStaysInThePicturesOwnMemory) {
+  const struct {
+    int width, height;
+  } cases[] = {{1, 1}, {13, 6}, {13, -6}, {2, 300}, {720, 720}, {721, -97}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TDibIG b;
+    MakeSample(b, 24, c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
+    const int rows = std::abs(c.height);
+    std::vector<TColorIG> before;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < c.width; ++x) before.push_back(b.GetPixel(x, y));
+    const std::uint8_t* pixels = b.GetBits();
+    ASSERT_TRUE(b.ConvertDepth(16));
+    EXPECT_EQ(b.GetBits(), pixels);
+    EXPECT_EQ(b.GetBitsPerPixel(), 16);
+    EXPECT_EQ(b.GetHeight(), c.height);
+    EXPECT_NE(b.GetMasks(), nullptr);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(b.GetPixel(x, y), ColourFrom565(Rgb565(before[static_cast<size_t>(y) * c.width + x])))
+            << x << "," << y;
+    // The padding word at an odd width's row end is no pixel: cleared.
+    if (c.width % 2 != 0)
+      for (int y = 0; y < rows; ++y) ASSERT_EQ(b.GetBits()[y * b.GetRowBytes() + 2 * c.width], 0) << y;
+  }
+}
+
 // 16-bit pixels are 5-6-5 in every conversion, so colours survive 24 -> 16 -> 24
 // within the precision of the 565 channels.
 TEST(Bitmap, SixteenBitRoundTripKeepsColours) {

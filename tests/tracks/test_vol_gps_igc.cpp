@@ -328,6 +328,46 @@ TEST_F(IGCTest, MemoryTextAndCancelledReading) {
   EXPECT_EQ(std::string(error.Text()).rfind("ZarerADE 50", 0), 0u) << error.Text();
 }
 
+// A cancel the reading of the lines no longer hears (it looks at the monitor
+// every thousand lines, and the last came before the cancel) is heard by what
+// follows: the security record's second reading, the altitudes settled and the
+// statistics, which take longer than the lines on a long log. The log opened
+// anyway, after the user had pressed Cancel.
+TEST_F(IGCTest, ACancelAfterTheLastLinesLookIsHeardBeforeTheTrackIsMade) {
+  REQUIRE_TOOL("gzip");
+  // Cancels when the `n`-th range starts: a packed log's first is its measure.
+  struct CancelaEn : TMonitorProc {
+    explicit CancelaEn(int n) : n(n) {}
+    void Start(int total) override {
+      TMonitorProc::Start(total);
+      if (--n == 0) Cancel();
+    }
+    int n;
+  };
+  TVolGPS t(nullptr);
+  Llena(t, 900);
+  const std::string claro = Temporal("sin_firma.igc"), firmado = Temporal("firmado.igc");
+  const std::string empaquetado = Temporal("sin_firma.igz");
+  igctest::Escribe(t, claro, false);
+  igctest::Escribe(t, firmado, true);
+  ASSERT_EQ(std::system(("gzip -c '" + claro + "' > '" + empaquetado + "'").c_str()), 0);
+  const struct {
+    std::string ruta;
+    int rango;  // the range of the points' reading
+  } casos[] = {{claro, 1}, {firmado, 1}, {empaquetado, 2}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    TVolGPS r(nullptr);
+    DString error;
+    ASSERT_TRUE(r.Lee_IGC_Fichero(c.ruta.c_str(), error, nullptr, false)) << error.Text();
+    ASSERT_EQ(r.Num_Puntos(), 900);
+    CancelaEn monitor(c.rango);
+    TVolGPS cancelado(nullptr);
+    EXPECT_FALSE(cancelado.Lee_Fichero(c.ruta.c_str(), error, &monitor, false));
+    EXPECT_STREQ(error.Text(), "ZarerADE 81");
+  }
+}
+
 TEST_F(IGCTest, CompressedFilesReadLikeText) {
   REQUIRE_TOOL("gzip");
   const std::string claro = Temporal("claro.igc");

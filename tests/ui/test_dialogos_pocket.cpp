@@ -32,6 +32,7 @@
 #include "elements/tipos_fichero.h"
 #include "geodesy/datum.h"
 #include "geodesy/proyeccion.h"
+#include "geodesy/zona_utm.h"
 #include "graphics/gui_look.h"
 #include "platform/combo_box.h"
 #include "platform/display_headless.h"
@@ -431,6 +432,47 @@ TEST_F(DialogosPocket, AShapefileOnAGridOrDatumOfItsOwnLandsWhereTheUserPlacesIt
     }
     EXPECT_TRUE(visor_.Cierra(false));
   }
+}
+
+// A shapefile in metres without its projection file cannot tell its zone: the
+// projection dialog proposes the UTM zone of the place on view (the sample map,
+// in Sweden), as it opens and when UTM is chosen again, not zone 0. (A zone the
+// user gave last time, kept as the default projection, is proposed as it is.)
+TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
+  Config().Default_Projection.Set(Config().Default_Projection.Default());
+  Carga_PlugIns();
+  Instala_Ficheros_Dialogos(visor_);
+  ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);
+  TPuntoCoord centro;
+  ASSERT_TRUE(visor_.Posicion_Centro(centro));
+  const std::string zona = std::to_string(Zona_De_Longitud(centro.lon));
+  ASSERT_NE(zona, "0");
+  const std::string origen = testenv::FixtureDir() + "vector/world/etrs89_utm30_esri";
+  for (const char* ext : {".shp", ".shx", ".dbf"}) fs::copy_file(origen + ext, carpeta_ + "sin_prj" + ext);
+  auto propuesta = [&](Dialog& d, const char* cuando) {
+    SCOPED_TRACE(cuando);
+    EXPECT_EQ(d.Control<platform::ComboBox>(1018)->Text(), "Universal Transverse Mercator");
+    EXPECT_EQ(d.ItemText(3001), zona);
+    EXPECT_EQ(d.Control<platform::ComboBox>(3003)->Text(), "N");
+  };
+  {
+    guitest::DialogScript guion;
+    guion.Press(167, "are not degrees and it has no projection file (.prj)", 1012)
+        .Act(kDlgProyeccionPocket, [&](Dialog& d) {
+          propuesta(d, "as the dialog opens");
+          platform::ComboBox* proyecciones = d.Control<platform::ComboBox>(1018);
+          for (int tipo : {kProyBNG, kProyUTM}) {
+            for (int i = 0; i < proyecciones->Count(); ++i)
+              if (proyecciones->ItemData(i) == tipo) proyecciones->SetCurSel(i);
+            d.Command(1018, platform::kCommandSelChange);
+          }
+          propuesta(d, "the British grid chosen, then UTM");
+          d.Press(platform::kIdCancel);
+        });
+    EXPECT_EQ(visor_.Abridor().Abre_Fichero((carpeta_ + "sin_prj.shp").c_str(), TAbridorFicheros::kModoAbrir),
+              nullptr);
+  }
+  EXPECT_FALSE(fs::exists(carpeta_ + "sin_prj.IMP"));
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the

@@ -814,6 +814,68 @@ TEST_F(GuardaBalizas, ATrackRenamedOrEditedKeepsEveryOtherPointsDigits) {
   EXPECT_NE(movido, antes);
 }
 
+// A track read from a GPX file of waypoints, routes and a track, the working
+// folder one holding the user's own file named like the track. Rename (759)
+// renames the track inside its file, written back whole as the track's Save
+// writes it (the browser proposes the file); Delete the track's file (758)
+// asks whether to close the track, the file holding other elements and being
+// kept, and a Yes closes the track alone. Neither writes nor deletes anything
+// in the working folder. Before, the rename wrote the track there under the
+// new name and deleted the user's "Walk", and the deletion deleted it too.
+TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) {
+  struct Caso {
+    int comando;
+    const char* carpeta;
+    const char* rutas;  // its routes' names begin so: those of the case before stay open
+    int tracks;         // the tracks it adds to those open
+  };
+  for (const Caso& c : {Caso{758, "borra_comun", "B", 0}, Caso{759, "renombra_comun", "N", 1}}) {
+    SCOPED_TRACE(c.comando);
+    const std::string carpeta = Carpeta(c.carpeta), fichero = carpeta + "tour.gpx";
+    const std::string trabajo = Carpeta((std::string(c.carpeta) + "_trabajo").c_str());
+    std::ofstream(fichero) << std::regex_replace(
+        Cambia(Gpx_Rutas(), "</gpx>", Gpx_Track().substr(Gpx_Track().find("<trk>"))), std::regex("<name>R"),
+        std::string("<name>") + c.rutas);
+    std::ofstream(trabajo + "Walk") << "the user's own\n";
+    const std::string original = testenv::FileText(fichero);
+    const Lectura esperada = Lee_Gpsbabel(fichero);
+    testenv::WorkingFolder en(trabajo);
+    const int antes = visor_->Coleccion_Tracks.Num_Tracks();
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), antes + 1);
+    TVolGPS* track = visor_->Coleccion_Tracks.Track(antes);
+    ASSERT_EQ(track->Nombre(), DString("Walk"));
+    cajas_ = {};
+    {
+      guitest::DialogScript guion;
+      if (c.comando == 759) {
+        guion.Act(125, [](platform::Dialog& d) {
+          d.SetItemText(1038, "Hike 2.5");
+          d.Press(platform::kIdOk);
+        });
+        Propone(guion, "tour");
+      }
+      EXPECT_EQ(visor_->Accion_Elemento(c.comando, track, 0), 1);
+    }
+    EXPECT_EQ(testenv::FileText(trabajo + "Walk"), "the user's own\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(trabajo), fs::directory_iterator()), 1)
+        << "nothing written in the working folder";
+    EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+    EXPECT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), antes + c.tracks);
+    if (c.comando == 759) {
+      EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+      EXPECT_EQ(track->Nombre(), DString("Hike 2.5"));
+      const std::string babel = Gpx_Gpsbabel(fichero);
+      EXPECT_NE(babel.find("<name>Hike 2.5</name>"), std::string::npos) << babel;
+      EXPECT_EQ(babel.find("<name>Walk</name>"), std::string::npos) << babel;
+    } else {
+      EXPECT_EQ(testenv::FileText(fichero), original);
+      EXPECT_EQ(cajas_.textos,
+                std::vector<std::string>{"tour.gpx holds other waypoints, routes or tracks and is kept. Close the track?"});
+    }
+  }
+}
+
 }  // namespace
 
 // The session ends under the program (what a termination signal and the

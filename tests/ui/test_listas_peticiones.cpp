@@ -1,7 +1,8 @@
 // A list form open in the main window while another program's request deletes
 // or closes what it lists: the waypoint list (I|405) with N|, F|7 and the close
 // of the waypoint files, the track list (I|702) with I|709, the route list
-// (I|802) with I|806 and the maps list (I|303) with I|302. The request is
+// (I|802) with I|806 and the maps list (I|303) with I|302; and the waypoint
+// property sheet with N| and the close of the waypoint files. The request is
 // answered inside the list's loop, as the window answers the request queue;
 // the list then paints and is read whole, and must show the rows left (none
 // of them read from a deleted element: the sanitizer build catches a read).
@@ -17,6 +18,9 @@
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/ventana_principal_prueba.h"
+#include "app/tabla_comandos.h"
+#include "elements/balizas.h"
+#include "platform/property_sheet.h"
 #include "ui/form_lista.h"
 
 namespace {
@@ -117,6 +121,50 @@ TEST_P(ListaYPeticion, TheListKeepsTheRowsLeftAndReadsNoDeletedElement) {
   EXPECT_EQ(Peticion(c.lista), "A|");
   Settle();
   EXPECT_TRUE(abierta);
+}
+
+}  // namespace
+
+namespace {
+
+struct CasoHoja {
+  const char* peticion;
+  const char* respuesta;
+};
+
+void PrintTo(const CasoHoja& c, std::ostream* os) { *os << c.peticion; }
+
+class HojaYPeticion : public ListasPeticiones, public ::testing::WithParamInterface<CasoHoja> {};
+
+INSTANTIATE_TEST_SUITE_P(Casos, HojaYPeticion,
+                         ::testing::Values(CasoHoja{"N|Hut", "A|"}, CasoHoja{"I|414", "A|"}));
+
+// The waypoint's properties (451) open while the request deletes the waypoint
+// or closes its file: the sheet ends, and its OK writes nothing. It wrote the
+// sheet's fields into the deleted waypoint (sanitizer build: "object has
+// invalid vptr" in the style page).
+TEST_P(HojaYPeticion, TheSheetEndsAndWritesIntoNoDeletedWaypoint) {
+  ASSERT_EQ(Peticion("M|Hut,,-116.995,36.403,120"), "A|");
+  Settle();
+  TBalizas* set = visor_->Retorna_Balizas_Actual();
+  const int i = set->Busca_Baliza("Hut");
+  ASSERT_GE(i, 0);
+  guitest::DialogScript guion;
+  bool abierta = false;
+  guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
+    abierta = true;
+    EXPECT_EQ(Peticion(GetParam().peticion), GetParam().respuesta);
+    windows_.RunUntilIdle();
+    EXPECT_TRUE(hoja.Ended());
+    hoja.Press(platform::kIdOk);
+  });
+  TLlamadaComando l;
+  l.elemento = set->Retorna_Baliza(i);
+  visor_->Ejecuta(451, l);
+  Settle();
+  EXPECT_TRUE(abierta);
+  TBalizas* ahora = visor_->Retorna_Balizas_Actual();
+  EXPECT_LT(ahora->Busca_Baliza("Hut"), 0);
 }
 
 }  // namespace

@@ -67,6 +67,30 @@ TEST(PolilineaPartes, BoundariesAndEnds) {
   EXPECT_TRUE(q.Borra_Punto(0));
 }
 
+// The plane points kept for a projection holder are not taken for another
+// projection at the same address: a holder assigned anew, or a freed holder's
+// address given to the next (the map view frees its eleventh last projection).
+TEST(PolilineaProyectados, AnotherProjectionAtTheSameAddressProjectsAnew) {
+  geotest::CargaProyecciones();
+  TPolilineaVectorial p;
+  Llena(p, {{179.5, -17}, {-179.5, -17}});
+  TProyeccion meridiano_170, meridiano_180, vista;
+  meridiano_170.Pon_TM(170.0);
+  meridiano_180.Pon_TM(180.0);
+  vista = meridiano_170;
+  ASSERT_TRUE(p.Calcula_Proyectados(&vista));
+  const std::vector<vector2D> antes = p.Proyectados();
+  vista = meridiano_180;
+  ASSERT_TRUE(p.Calcula_Proyectados(&vista));
+  for (int i = 0; i < p.Num_Puntos(); ++i) {
+    vector3D esperado;
+    ASSERT_TRUE(meridiano_180.Proyecta(p.Punto(i), esperado, -1));
+    EXPECT_DOUBLE_EQ(p.Proyectados()[i].x, esperado.x) << i;
+    EXPECT_DOUBLE_EQ(p.Proyectados()[i].y, esperado.y) << i;
+    EXPECT_NE(p.Proyectados()[i].x, antes[i].x) << i;
+  }
+}
+
 TEST(PolilineaDatos, KilometreKindClearsTheValuesOnlyWhenItBecomesTwo) {
   TPolilineaVectorial p;
   Llena(p, {{1, 1}, {2, 1}});
