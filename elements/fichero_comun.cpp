@@ -1,6 +1,7 @@
 #include "elements/fichero_comun.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/temps.h"
 #include "core/filenames.h"
@@ -87,6 +88,14 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
   Funde_Documento_GPX(root, guardado, cambiado);
   TLectorXML escritor;
   return escritor.Guarda_Fichero(comun.Fichero(), root, error);
+}
+
+bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error) {
+  auto propio = std::make_shared<const TFicheroComun>(fichero, 1);
+  if (!Guarda_GPX_Comun(*propio, e, error)) return false;
+  e.Pon_Fichero_Comun(std::move(propio));
+  e.Desmarca_Modificado();
+  return true;
 }
 
 namespace {

@@ -45,6 +45,11 @@ const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero);
 // in place (elements/gpx_conservado.h), through a temporary file and a
 // rename. False with the reason in `error`.
 bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error);
+// Writes `e` alone into the GPX file `fichero` under the name it goes by, not
+// a path, and makes that file its own as a file of several elements is
+// (TElementoGPS::Comun_Propio): the element keeps its name, and a later save
+// goes back there. False with the reason in `error`.
+bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error);
 
 // Writes the waypoints of `set` into the GPX file `fichero` in place of those
 // it holds, and everything else the file holds (its routes and tracks, header,

@@ -90,16 +90,19 @@ bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
     error = Formato_Desconocido(path.Text());
     return false;
   }
-  // A file of its own, which gives the route its name; a GPX file of the route
-  // alone keeps what the file it was read from held around it (metadata, extensions).
   const DString antes = nombre_;
-  Pon_Nombre(path.Text());
-  if (!gpx) {
-    if (Guarda_RTE(error, monitor)) return true;
-  } else if (Guarda_GPX_Comun(TFicheroComun(path.Text(), 1), *this, error)) {
-    Desmarca_Modificado();
-    return true;
+  // A GPX file of the route alone: the route keeps its name there (the title of
+  // the file it was named by, if any), and what the file it was read from held
+  // around it (metadata, extensions).
+  if (gpx) {
+    if (nombre_.FindText("/") >= 0) Pon_Nombre(FileTitleOf(nombre_.Text()).Text());
+    if (Guarda_GPX_Solo(*this, path.Text(), error)) return true;
+    nombre_ = antes;
+    return false;
   }
+  // An RTE file, which gives the route its name.
+  Pon_Nombre(path.Text());
+  if (Guarda_RTE(error, monitor)) return true;
   nombre_ = antes;
   return false;
 }

@@ -31,6 +31,10 @@ int Unidad_IGC(int campo, int tipo) {
   return TrackColumnUnit(tipo);
 }
 
+// A speed wider than three characters carries the digits past the third as
+// decimals (hundredths in five); three characters are whole km/h.
+int Decimales_IGC(int tipo, int ancho) { return tipo == kMagSpeed && ancho > 3 ? ancho - 3 : 0; }
+
 }  // namespace
 
 bool TCampoPuntVol::Lee_Columnas_I(const char* entrada) {
@@ -83,6 +87,8 @@ double TCampoPuntVol::Lee_Valor_B(const char* texto, int n, int columna, int tip
   double v = StringToDouble(texto + (col_inicio - columna), texto + (fin - columna + 1));
   if (tipo > 0) v = ConvertUnits(v, tipo, Unidad_IGC(campo, tipo), DefaultUnit(tipo));
   if (tipo == kMagVario) v *= 0.1;
+  // Of a line cut inside the entry, the digits there are the leading ones.
+  v /= std::pow(10.0, Decimales_IGC(tipo, fin - col_inicio + 1));
   // A damaged record ("9E999" in the columns) must not give the point an infinite value.
   return std::isfinite(v) ? v : 0.0;
 }
@@ -105,8 +111,13 @@ void TCampoPuntVol::Texto_Valor_B(double valor, int tipo, char* buf) const {
     std::snprintf(buf, kTextoValorB, "%c%0*lld", valor >= 0 ? '+' : '-', ancho - 1, m);
     if (ancho == 1) buf[1] = '\0';
   } else {
+    const int decimales = Decimales_IGC(tipo, ancho);
+    valor *= std::pow(10.0, decimales);
     // Negative values keep their sign inside the width.
-    const long long m = Trunca(std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho))));
+    const double v = std::fmax(-tope(ancho - 1), std::fmin(valor, tope(ancho)));
+    // Decimals are rounded: a speed held in m/s is a hair off its hundredths, and
+    // cutting it would lose the last digit read.
+    const long long m = decimales > 0 ? std::llround(v) : Trunca(v);
     std::snprintf(buf, kTextoValorB, "%0*lld", ancho, m);
   }
 }

@@ -5,9 +5,11 @@
 //
 // Columns are 1-based and inclusive, as the IGC I record states them; the fixed part
 // of a B record ends at column 35, so extensions start at 36. Values in the B record
-// are in the IGC unit of their kind: speeds in km/h, vertical speeds in tenths of
-// m/s with a sign, distances in metres, angles in degrees; the program holds base
-// units (m/s, metres) and angles in whole degrees, as the point stores them.
+// are in the IGC unit of their kind: speeds in km/h (a speed wider than three
+// characters with the digits past the third as decimals), vertical speeds in
+// tenths of m/s with a sign, distances in metres, angles in degrees; the program
+// holds base units (m/s, metres) and angles in whole degrees, as the point stores
+// them.
 #include <cstdint>
 
 #include "core/containers.h"

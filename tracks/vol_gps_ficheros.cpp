@@ -198,15 +198,20 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   const uint64_t cambios = cambios_.load();
   const DString anterior(Nombre());
   // Back into the GPX file it was read from with others: the file is written
-  // whole, and the track keeps its own name there.
+  // whole, and the track keeps its own name there. A track going by its own
+  // name (read from such a file) keeps it in another GPX file too; one named
+  // by its file takes the new file's name.
   const TFicheroComun* comun = Comun_En(*this, fichero);
-  if (comun == nullptr) Pon_Nombre(fichero);
+  const bool solo = comun == nullptr && gpx && Comun_Propio() != nullptr;
+  if (comun == nullptr && !solo) Pon_Nombre(fichero);
   error.Clear();
   // A flight log is always written with its checksum record.
   bool ok;
   if (comun != nullptr) {
     ok = Guarda_GPX_Comun(*comun, *this, error);
     if (ok) Desmarca_Modificado();
+  } else if (solo) {
+    ok = Guarda_GPX_Solo(*this, fichero, error);
   } else {
     ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
   }

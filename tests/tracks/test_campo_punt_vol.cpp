@@ -65,6 +65,12 @@ TEST(CampoPuntVol, BValuesInIgcUnitsRoundTrip) {
       {10, kMagVario, 3, 150.0, "+99", 9.9},    // saturated to the width
       {3, kMagSpeed, 3, 10.5, "037", 37.0 / 3.6},
       {3, kMagSpeed, 3, 500.0, "999", 999.0 / 3.6},
+      // Wider speeds carry decimals past the third digit; a float's m/s keeps them.
+      {3, kMagSpeed, 5, 124.5 / 3.6, "12450", 124.5 / 3.6},
+      {3, kMagSpeed, 5, static_cast<float>(134.75 / 3.6), "13475", 134.75 / 3.6},
+      {4, kMagSpeed, 4, 10.5, "0378", 37.8 / 3.6},
+      {3, kMagSpeed, 5, 500.0, "99999", 999.99 / 3.6},
+      {3, kMagSpeed, 5, -1.0, "-0360", -3.6 / 3.6},
       {14, kMagDistance, 8, 12345.6, "00012345", 12345.0},
       {14, kMagDistance, 20, 1e30, "00900000000000000000", 9e17},  // wider than a 64-bit count
       {9, kMagAngle, 3, 275.0, "275", 275.0},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/distancias.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/tracks/igc_util.h"
@@ -77,6 +78,62 @@ INSTANTIATE_TEST_SUITE_P(Ficheros, IGCExtensionesReales,
                          testing::Values("gpsbabel/track/92GV66G1.igc", "gpsbabel/track/27GLQKF3.igc",
                                          "gpsbabel/igc2.igc", "aerofiles/xctrack-2022-04-07.igc",
                                          "xcsoar/01lz1hq1.igc", "xcsoar/0asljd01.igc"));
+
+// Loggers that write a speed five characters wide put hundredths of km/h in the
+// last two; three characters are whole km/h. The speed of a fix read from the log
+// matches the one its neighbours' positions give.
+TEST(IGCVelocidadesReales, GroundSpeedsMatchThePositions) {
+  REQUIRE_SHARED_TESTDATA();
+  elemtest::CargaEntorno();
+  struct Caso {
+    const char* fichero;
+    int fijo;
+  };
+  const Caso casos[] = {
+      {"xcsoar/0asljd01.igc", 321},         {"xcsoar/0asljd01.igc", 1921},
+      {"xcsoar/0asljd01.igc", 3841},        {"gpsbabel/track/92GV66G1.igc", 57},
+      {"gpsbabel/track/92GV66G1.igc", 393}, {"gpsbabel/track/92GV66G1.igc", 617},
+      {"gpsbabel/track/27GLQKF3.igc", 211}, {"gpsbabel/track/27GLQKF3.igc", 253},
+      {"gpsbabel/track/27GLQKF3.igc", 841},
+  };
+  for (const Caso& c : casos) {
+    TVolGPS t(nullptr);
+    ASSERT_TRUE(igctest::Lee(t, testenv::SharedTestdata() + c.fichero)) << c.fichero;
+    ASSERT_LT(c.fijo + 1, t.Num_Puntos()) << c.fichero;
+    const TPuntVol &a = t.puntos[c.fijo - 1], &p = t.puntos[c.fijo], &b = t.puntos[c.fijo + 1];
+    const double kmh = Distancia(a.posicion, b.posicion, 3) / (b.Segundos() - a.Segundos()) * 3.6;
+    ASSERT_TRUE(p.Velocidad().has_value()) << c.fichero << " " << c.fijo;
+    EXPECT_NEAR(*p.Velocidad() * 3.6, kmh, 3.0) << c.fichero << " " << c.fijo;
+  }
+}
+
+// A speed given anew to a point is written in the log's own widths and read back.
+TEST(IGCVelocidadesReales, WideSpeedsWrittenAnewKeepTheirHundredths) {
+  elemtest::CargaEntorno();
+  const std::string fuente = elemtest::Temporal("anchas.igc");
+  elemtest::EscribeBytes(fuente,
+                         "AXXXtest\r\nHFDTE120305\r\nI023640TAS4145GSP\r\n"
+                         "B1010004530500N00611000EA01234012501004512450\r\n"
+                         "B1010014530510N00611010EA01235012511013212457\r\n");
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(igctest::Lee(t, fuente));
+  ASSERT_EQ(t.Num_Puntos(), 2);
+  EXPECT_NEAR(t.puntos[1].Velocidad().value_or(0) * 3.6, 124.57, 1e-4);
+  EXPECT_NEAR(t.puntos[1].Velocidad_Aire() * 3.6, 101.32, 1e-4);
+  t.puntos[1].Pon_Velocidad(static_cast<float>(87.65 / 3.6));
+  t.puntos[1].Pon_Velocidad_Aire(static_cast<float>(93.07 / 3.6));
+  t.Marca_Modificado();
+  const std::string ruta = elemtest::Temporal("anchas_guardadas.igc");
+  const std::vector<std::string> b = Registros_B(igctest::Escribe(t, ruta, false));
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].substr(35), "1004512450");
+  EXPECT_EQ(b[1].substr(35), "0930708765");
+  TVolGPS leida(nullptr);
+  ASSERT_TRUE(igctest::Lee(leida, ruta));
+  ASSERT_EQ(leida.Num_Puntos(), 2);
+  EXPECT_NEAR(leida.puntos[1].Velocidad().value_or(0) * 3.6, 87.65, 0.01);
+  EXPECT_NEAR(leida.puntos[1].Velocidad_Aire() * 3.6, 93.07, 0.01);
+}
 
 // A log of three fixes: airspeed (TAS, which the point answers), engine noise and
 // vertical acceleration (ENL, ACZ: the point has no place for either).

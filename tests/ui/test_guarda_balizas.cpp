@@ -684,7 +684,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
     EXPECT_EQ(visor_->Accion_Elemento(866, r1, 0), 1);
   }
   const Lectura sola = Lee_Gpsbabel(carpeta + "alone.gpx");
-  EXPECT_EQ(sola.rutas, std::vector<std::string>{"alone/34"});
+  EXPECT_EQ(sola.rutas, std::vector<std::string>{"R1/34"});
   EXPECT_TRUE(sola.balizas.empty());
   EXPECT_EQ(sola.puntos_track, 0);
   EXPECT_EQ(testenv::FileText(fichero), tour);
@@ -699,6 +699,58 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
     principal_->Comando(406, DString());
     Settle();
   }
+  EXPECT_EQ(testenv::FileText(fichero), tour);
+}
+
+// The name of the first track gpsbabel reads in a GPX file.
+std::string Nombre_Track_Gpsbabel(const std::string& fichero) {
+  std::string gpx;
+  EXPECT_TRUE(guitest::RunCapture({"gpsbabel", "-i", "gpx", "-f", fichero, "-o", "gpx", "-F", "-"}, gpx)) << fichero;
+  const size_t trk = gpx.find("<trk>"), a = gpx.find("<name>", trk), b = gpx.find("</name>", a);
+  return trk == std::string::npos || b == std::string::npos ? std::string() : gpx.substr(a + 6, b - a - 6);
+}
+
+// A route's and a track's names are their own: Save route as... (866) and Save
+// track as... (753) into a GPX file of another name, typed whole in the
+// browser's Name box, write each alone there under the name it had, which it
+// keeps; a later Save (860) asks nothing and goes back into that file.
+TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
+  const std::string carpeta = Carpeta("guarda_como"), fichero = carpeta + "tour.gpx";
+  std::ofstream(fichero) << Cambia(Gpx_Rutas(), "</gpx>", Gpx_Track().substr(Gpx_Track().find("<trk>")));
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 3);
+  ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+  TRuta* ruta = visor_->Coleccion_Rutas.Ruta(1);
+  TVolGPS* track = visor_->Coleccion_Tracks.Track(0);
+  const std::string tour = testenv::FileText(fichero);
+  auto guarda_como = [&](int id, TElementoGPS* e, const std::string& destino) {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, destino.c_str());
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(id, e, 0), 1);
+    EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  };
+
+  guarda_como(866, ruta, carpeta + "nueva.gpx");
+  EXPECT_EQ(Lee_Gpsbabel(carpeta + "nueva.gpx").rutas, std::vector<std::string>{"R1/36"});
+  EXPECT_EQ(ruta->Nombre(), DString("R1"));
+  EXPECT_FALSE(ruta->Esta_Modificado());
+  ASSERT_TRUE(visor_->Borra_Baliza(ruta->Retorna_Baliza(0)));
+  {
+    guitest::DialogScript guion;  // its file now: no dialog
+    EXPECT_EQ(visor_->Accion_Elemento(860, ruta, 0), 1);
+  }
+  EXPECT_EQ(Lee_Gpsbabel(carpeta + "nueva.gpx").rutas, std::vector<std::string>{"R1/35"});
+  EXPECT_EQ(ruta->Nombre(), DString("R1"));
+
+  guarda_como(753, track, carpeta + "paseo.gpx");
+  const Lectura paseo = Lee_Gpsbabel(carpeta + "paseo.gpx");
+  EXPECT_EQ(paseo.puntos_track, 30);
+  EXPECT_TRUE(paseo.rutas.empty());
+  EXPECT_EQ(Nombre_Track_Gpsbabel(carpeta + "paseo.gpx"), "Walk");
+  EXPECT_EQ(track->Nombre(), DString("Walk"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
 }
 

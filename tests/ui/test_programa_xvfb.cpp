@@ -2264,6 +2264,9 @@ TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
   const std::string texto = testenv::FileText(nueva);
   for (const char* nombre : {"UNO", "DOS", "TRES", "CUATRO"})
     EXPECT_NE(texto.find(nombre), std::string::npos) << nombre << " is not in the file:\n" << texto;
+  // The route keeps the name it went by (its file's title, as opened), not the new file's.
+  EXPECT_NE(texto.find("<name>rio</name>"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("<name>nueva</name>"), std::string::npos) << texto;
   EXPECT_FALSE(std::filesystem::exists(raiz_ + "nueva.gpx"));
   EXPECT_EQ(Termina(), 0);
 }
