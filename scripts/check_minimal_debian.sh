@@ -114,8 +114,11 @@ tail -12 "$root/root/test.log"
 [ $status = 0 ] || faults+=("CI=true ./test.sh ended with $status (FOLDER/root/test.log)")
 # CTest keeps every test's whole output there, the shards that passed too.
 tests_log=$root/root/tarvolin/build/test/Testing/Temporary/LastTest.log
-skipped=$(grep -hE '^\[  SKIPPED \] [A-Za-z]|not installed|not found|Outside reference missing|^Traceback' \
+skipped=$(grep -hE '^\[  SKIPPED \] [A-Za-z]|not installed|testdata not found|Outside reference missing|^Traceback' \
   "$tests_log" "$root/root/test.log" 2> /dev/null | sort -u || true)
+# A benchmark whose reference is missing is left out of the build (said at configure).
+left_out=$(in_system 'cmake build/test 2>&1 | grep "left out" || true')
+skipped=$(printf '%s\n%s' "$skipped" "$left_out" | sed '/^$/d')
 if [ -n "$skipped" ]; then
   echo "$skipped"
   faults+=("tests skipped, or a tool or file missing (lines above; all in $tests_log)")
