@@ -260,8 +260,10 @@ TEST_F(RealWindow, CharactersTypedReachAnEditWholeAndBackTakesOne) {
   const guitest::SpareKeys keys(U"\u0416\u0451\u043B\u0442\u044B\u0439");
   ASSERT_TRUE(keys.Complete());
   std::string out;
-  ASSERT_TRUE(guitest::RunCapture(
-      {"xdotool", "mousemove", "--window", std::to_string(xid_), "240", "600", "type", yellow}, out));
+  // xdotool reads its text in the locale's encoding: UTF-8 whatever locale the tests run in.
+  ASSERT_TRUE(guitest::RunCapture({"env", "LC_ALL=C.UTF-8", "xdotool", "mousemove", "--window",
+                                   std::to_string(xid_), "240", "600", "type", yellow},
+                                  out));
   ASSERT_TRUE(guitest::RunCapture({"xdotool", "key", "BackSpace"}, out));
   PumpUntil([&] { return texts.size() >= 7; });
   // Each change added one whole letter, and Back took the last one whole.
