@@ -22,8 +22,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FOLDERS = ("tests", "bench", "fuzz", "scripts", "tools")
-# Run by test.sh, CTest's scripts and the window tests themselves.
-HARNESS = ("clang++", "ctest", "cmake", "ninja", "Xvfb", "xdotool", "import", "unshare", "python3")
+# Run by test.sh, CTest's scripts and the window tests themselves; the sanitizers
+# run llvm-symbolizer to name the functions of their reports.
+HARNESS = ("clang++", "ctest", "cmake", "ninja", "Xvfb", "xdotool", "import", "unshare", "python3",
+           "llvm-symbolizer")
 # Programs a script only mentions to install or report, not to run.
 NOT_RUN = {"sudo", "apt-get", "dpkg-query", "dpkg"}
 
