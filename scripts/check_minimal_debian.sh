@@ -112,16 +112,24 @@ in_system 'CI=true ./test.sh' > "$root/root/test.log" 2>&1 || status=$?
 cat "$root/root/test.log" >> "$log"
 tail -12 "$root/root/test.log"
 [ $status = 0 ] || faults+=("CI=true ./test.sh ended with $status (FOLDER/root/test.log)")
-# CTest keeps every test's whole output there, the shards that passed too.
+# CTest keeps every test's whole output there, the shards that passed too. Each
+# skip is listed with its reason (the line after gtest's "Skipped"); one for a
+# missing tool, package or file fails the check, one a test makes by design (a
+# helper that another test starts) does not.
 tests_log=$root/root/tarvolin/build/test/Testing/Temporary/LastTest.log
-skipped=$(grep -hE '^\[  SKIPPED \] [A-Za-z]|not installed|testdata not found|Outside reference missing|^Traceback' \
-  "$tests_log" "$root/root/test.log" 2> /dev/null | sort -u || true)
-# A benchmark whose reference is missing is left out of the build (said at configure).
-left_out=$(in_system 'cmake build/test 2>&1 | grep "left out" || true')
-skipped=$(printf '%s\n%s' "$skipped" "$left_out" | sed '/^$/d')
-if [ -n "$skipped" ]; then
-  echo "$skipped"
-  faults+=("tests skipped, or a tool or file missing (lines above; all in $tests_log)")
+skips=$(awk '/: Skipped$/ { where = $1; getline; print where " " $0 }' "$tests_log" 2> /dev/null | sort -u)
+[ -z "$skips" ] || echo "$skips" | sed 's/^/skipped: /'
+lacking=$(
+  echo "$skips" | grep -iE 'missing|not installed|not found' || true
+  # What failed under CI=true for want of something, and a script's traceback.
+  grep -hE 'Outside reference missing|not installed|testdata not found|^Traceback' "$root/root/test.log" |
+    grep -v '^debconf:' || true
+  # A benchmark whose reference is missing is left out of the build (said at configure).
+  in_system 'cmake build/test 2>&1 | grep "left out" || true'
+)
+if [ -n "$lacking" ]; then
+  echo "$lacking"
+  faults+=("a tool, package or file is missing (lines above; each test's output in $tests_log)")
 fi
 stage ""
 
