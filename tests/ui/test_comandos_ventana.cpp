@@ -856,6 +856,48 @@ TEST_F(ComandosVentana, ATracksPropertiesShowAnUnsetWidthInMetresAsNoValue) {
   EXPECT_EQ(Ancho(), "12.00 m");
 }
 
+// A track's properties (751) show no altitude figures for a track whose
+// points have no altitude ("Has altitudes: No"), as a route's do, where they
+// showed "0 m"; a track with altitudes shows them, and the unnamed row of the
+// track data stays as it is.
+TEST_F(ComandosVentana, ATracksPropertiesShowNoAltitudeFiguresForATrackWithoutAltitudes) {
+  Abre_Mapa();
+  platform::SetDialogDriver(nullptr);
+  const auto Propiedades = [&](bool con_altitudes) {
+    auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+    for (int i = 0; i < 3; ++i) {
+      TPuntVol* p = track->Nuevo_Punto();
+      p->posicion = Posicion(100 + 60 * i, 200);
+      if (con_altitudes) p->Pon_Altura(100.0f + 20.0f * static_cast<float>(i));
+      p->Pon_Segundos(1719792000.0 + 60.0 * i);
+      p->conectado = i == 0 ? 0 : 1;
+    }
+    track->Recalculate();
+    visor_->Coleccion_Tracks.Anyade_Track(track);
+    visor_->elemento_actual = visor_->elemento_seleccionado = track;
+    return Campos_Propiedades(751);
+  };
+  // The altitude rows and what a track climbing 100, 120, 140 m shows in them.
+  const std::pair<const char*, const char*> filas[] = {
+      {"Maximum altitude", "140 m"}, {"Minimum altitude", "100 m"}, {"Start altitude", "100 m"},
+      {"End altitude", "140 m"},     {"Altitude difference", "40 m"}, {"Altitude range", "40 m"},
+      {"Total climb", "40 m"},       {"Height gained", "40 m"},       {"Total descent", "0 m"},
+      {"Maximum climb", nullptr},    {"Maximum sink", nullptr},       {"Maximum slope", nullptr},
+      {"Minimum slope", nullptr}};
+  std::map<std::string, std::string> sin = Propiedades(false);
+  EXPECT_EQ(sin["Has altitudes"], "No");
+  std::map<std::string, std::string> con = Propiedades(true);
+  EXPECT_EQ(con["Has altitudes"], "Yes");
+  for (const auto& [campo, valor] : filas) {
+    SCOPED_TRACE(campo);
+    ASSERT_EQ(sin.count(campo), 1u);
+    EXPECT_EQ(sin[campo], "");
+    if (valor != nullptr) EXPECT_EQ(con[campo], valor);
+    else EXPECT_NE(con[campo], "");
+  }
+  EXPECT_EQ(sin.count("Error"), 1u) << "the track data's unnamed row";
+}
+
 // "Replay from here" in a track's hold menu replays that track from the
 // point held, also when another track was opened before it: the own mobile
 // takes the held point's place and moves on along the same track.
