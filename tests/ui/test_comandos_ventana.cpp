@@ -71,6 +71,7 @@
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_principal.h"
 #include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
 #include "vector/visor_plugin_rasters.h"
 
 // Named: the test sources are compiled in unity batches.
@@ -896,6 +897,47 @@ TEST_F(ComandosVentana, ATracksPropertiesShowNoAltitudeFiguresForATrackWithoutAl
     else EXPECT_NE(con[campo], "");
   }
   EXPECT_EQ(sin.count("Error"), 1u) << "the track data's unnamed row";
+}
+
+// A line of a shapefile in degrees (no projection file, as shapelib's tools
+// write it) held while its map is edited (318): the line's own menu opens, where
+// the map's editing menu opened as if no line were there (the search asked the
+// map's empty projection); "Properties of the line here..." (1638) finds it too.
+TEST_F(ComandosVentana, ALineOfAShapefileInDegreesIsFoundByAHoldWhileItsMapIsEdited) {
+  for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd"})
+    if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools";
+  Abre_Mapa();
+  Instala_Mapas_Vectoriales();
+  // Close enough to tell a line within the 10 m a tap is searched in.
+  visor_->vista.ZoomAt(0.01, nullptr, true);
+  Settle();
+  const std::string base = testenv::ScratchDir() + "lineas";
+  const TPuntoCoord a = Posicion(150, 250), b = Posicion(350, 250);
+  char puntos[128];
+  std::snprintf(puntos, sizeof puntos, "%.8f %.8f %.8f %.8f", a.lon, a.lat, b.lon, b.lat);
+  for (const std::string& orden : {"shpcreate '" + base + "' arc", "shpadd '" + base + "' " + puntos,
+                                   "dbfcreate '" + base + "' -n id 5 0", "dbfadd '" + base + "' 1"})
+    ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+  ASSERT_NE(visor_->Abridor().Abre_Fichero((base + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  ASSERT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
+  ASSERT_NE(visor_->polilineas_editadas, nullptr) << "not editing";
+  PointI pa, pb;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(a, pa));
+  ASSERT_TRUE(visor_->vista.WorldToScreen(b, pb));
+  const platform::Point medio{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+  std::set<int> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i) items.insert(m->Item(i).id);
+  };
+  Mantiene_En_Mapa(medio);
+  ASSERT_NE(visor_->elemento_seleccionado, nullptr);
+  EXPECT_EQ(visor_->elemento_seleccionado->Tipo(), kTipoPolilinea);
+  EXPECT_EQ(items.count(kCmdDuplicaPolilinea), 1u) << "not the line's menu";
+  EXPECT_EQ(items.count(kCmdNuevaArea), 0u) << "the map's editing menu";
+  visor_->elemento_actual = nullptr;
+  EXPECT_TRUE(principal_->Mapa().Comando_Menu(kCmdPropiedadesBajoToque));
+  ASSERT_NE(visor_->elemento_actual, nullptr);
+  EXPECT_EQ(visor_->elemento_actual->Tipo(), kTipoPolilinea);
 }
 
 // "Replay from here" in a track's hold menu replays that track from the
