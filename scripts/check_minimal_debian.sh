@@ -4,10 +4,12 @@
 # repository's HEAD at /root/tarvolin there with nothing beside it, then inside it
 # ./run.sh (it installs, builds and, without a display, ends saying so) and
 # CI=true ./test.sh. Fails when either fails, when ./run.sh ends otherwise than at
-# its "no display" line, or when a test was skipped or a tool or file was missing.
+# its "no display" line, or when a tool, package or file was missing (a test skipped
+# for it, a benchmark left out); every skipped test is listed with its reason.
 # Catches what a machine that already has a package or a file beside the clone
 # hides: a package no list names, a locale, a time zone or a file read from outside.
-# Needs root and the network (apt only); it takes an hour or more.
+# Needs root and the network (apt only); with the cache lent and JOBS=3, some
+# 35 minutes.
 #   scripts/check_minimal_debian.sh [--own-cache] [FOLDER]   (default: a new /tmp/tarvolin-debian.*)
 # The system is kept in FOLDER for a look afterwards (its log: FOLDER/root/check.log);
 # remove it with rm -rf once this script has ended (it unmounts what it mounted).
