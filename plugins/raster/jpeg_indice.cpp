@@ -25,6 +25,12 @@ class Bytes {
   }
   // The offset in the file of the byte Siguiente gives next.
   long long Posicion() const { return inicio_ + static_cast<long long>(p_); }
+  // The bytes left in the block, to be taken by Avanza.
+  const uint8_t* Quedan(size_t* n) const {
+    *n = n_ - p_;
+    return bloque_.data() + p_;
+  }
+  void Avanza(size_t n) { p_ += n; }
 
  private:
   std::FILE* f_;
@@ -40,6 +46,10 @@ constexpr int kMirada = 11;
 struct Tabla {
   bool definida = false;
   uint16_t rapida[1 << kMirada] = {};  // (length << 8) | symbol; 0: a longer code
+  // An AC code and the bits of its value at one look: (coefficients it
+  // passes << 5) | bits, 64 coefficients at the end of the block; 0 when they
+  // are longer than the look.
+  uint16_t salto[1 << kMirada] = {};
   int maximo[17] = {};        // the largest code of each length, -1 when none
   int minimo[17] = {};
   int primero[17] = {};  // index of that length's first symbol
@@ -62,9 +72,13 @@ bool Prepara(const uint8_t* cuentas, const uint8_t* simbolos, int total, Tabla* 
         c->largo[s] = static_cast<uint8_t>(l);
         c->codigo[s] = static_cast<uint16_t>(codigo);
       }
-      if (l <= kMirada)
-        for (int r = 0; r < (1 << (kMirada - l)); ++r)
-          t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
+      if (l > kMirada) continue;
+      const int corrida = s >> 4, valor = s & 15;
+      const int paso = valor != 0 ? corrida + 1 : corrida == 15 ? 16 : 64;
+      for (int r = 0; r < (1 << (kMirada - l)); ++r) {
+        t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
+        if (l + valor <= kMirada) t->salto[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((paso << 5) | (l + valor));
+      }
     }
     t->maximo[l] = cuentas[l - 1] > 0 ? codigo - 1 : -1;
     codigo <<= 1;
@@ -80,6 +94,23 @@ class Bits {
   explicit Bits(Bytes* b) : b_(b) {}
   bool Llena() {
     while (n_ <= 56) {
+      size_t quedan = 0;
+      const uint8_t* p = b_->Quedan(&quedan);
+      if (fin_ < 0 && quedan > 0 && p[0] != 0xFF) {
+        // The bytes up to the next 0xFF at once, as many as fit.
+        const long long pos = b_->Posicion();
+        const size_t cabe = std::min(quedan, static_cast<size_t>(64 - n_) / 8);
+        size_t i = 0;
+        for (; i < cabe && p[i] != 0xFF; ++i) {
+          acc_ = (acc_ << 8) | p[i];
+          posiciones_[(cargados_ + static_cast<long long>(i)) & 7] = pos + static_cast<long long>(i);
+        }
+        b_->Avanza(i);
+        cargados_ += static_cast<long long>(i);
+        datos_ += static_cast<long long>(i);
+        n_ += 8 * static_cast<int>(i);
+        continue;
+      }
       int v = 0;
       const long long pos = b_->Posicion();
       if (fin_ < 0) {
@@ -122,6 +153,14 @@ class Bits {
     const int v = Mira(k);
     n_ -= k;
     return v;
+  }
+  // The coefficients an AC code and its value pass, taken at one look; 0
+  // when they are longer (nothing taken).
+  int Salto(const Tabla& t) {
+    if (n_ < 32) Llena();
+    const uint16_t e = t.salto[Mira(kMirada)];
+    n_ -= e & 31;
+    return e >> 5;
   }
   // The symbol of the next code, -1 when none matches.
   int Simbolo(const Tabla& t) {
@@ -174,6 +213,10 @@ bool Bloque(Bits& bits, const Tabla& dc, const Tabla& ac, int* prediccion) {
   if (s > 0) *prediccion += Signo(bits.Lee(s), s);
   if (std::abs(*prediccion) > kMaximoDc) return false;
   for (int k = 1; k < 64; ++k) {
+    if (const int paso = bits.Salto(ac); paso != 0) {
+      k += paso - 1;
+      continue;
+    }
     const int rs = bits.Simbolo(ac);
     if (rs < 0) return false;
     const int r = rs >> 4, t = rs & 15;
