@@ -664,7 +664,8 @@ TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
 // the DC values carried), every zone djpeg's decode at its reduction, byte for
 // byte. Zones at every depth asked for at once from a fresh open, as the tile
 // cache's readers do, wait for the index or read what is already indexed,
-// and come out the same.
+// and come out the same. In a file cut short a zone past the cut is still
+// decoded (from the top), the zones above it from the index.
 TEST_F(RasterPlugIn, AJpegIsIndexedOnlyAsDeepAsItsZonesReach) {
   if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
   const std::string jpeg = Scratch("lazy.jpg");
@@ -720,6 +721,23 @@ TEST_F(RasterPlugIn, AJpegIsIndexedOnlyAsDeepAsItsZonesReach) {
   for (std::thread& h : hilos) h.join();
   for (size_t i = 0; i < std::size(zonas); ++i)
     EXPECT_EQ(Diferentes(leidas[i], esperada(zonas[std::size(zonas) - 1 - i])), 0) << "zone " << i << " at once";
+  // The file cut short at 60 %: zones above the cut are the whole file's; one
+  // past it, where the index stops, is decoded from the top as the library
+  // decodes a cut file, and those above still come from the index.
+  const std::string cortado = Scratch("lazy_cut.jpg");
+  {
+    std::ofstream f(cortado, std::ios::binary);
+    const std::string bytes = Bytes(jpeg);
+    f << bytes.substr(0, bytes.size() * 6 / 10);
+  }
+  TVisorPlugInRasters corto;
+  ASSERT_TRUE(corto.Open(cortado.c_str(), error, 1)) << error.Text();
+  for (const Zona& z : {zonas[0], zonas[1], zonas[4], zonas[2]}) {
+    SCOPED_TRACE("cut file, zone at " + std::to_string(z.fuente.left) + "," + std::to_string(z.fuente.top));
+    const std::string pixeles = leida(corto, z);
+    EXPECT_FALSE(pixeles.empty()) << corto.ReadError().Text();
+    if (z.fuente.bottom < 2000) EXPECT_EQ(Diferentes(pixeles, esperada(z)), 0);
+  }
 }
 
 // Zooming to a reduction reads a row of tiles: each tile is decoded from its
