@@ -76,8 +76,9 @@ bool Prepara(const uint8_t* cuentas, const uint8_t* simbolos, int total, Tabla* 
       const int corrida = s >> 4, valor = s & 15;
       const int paso = valor != 0 ? corrida + 1 : corrida == 15 ? 16 : 64;
       for (int r = 0; r < (1 << (kMirada - l)); ++r) {
-        t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
-        if (l + valor <= kMirada) t->salto[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((paso << 5) | (l + valor));
+        const int i = (codigo << (kMirada - l)) | r;
+        t->rapida[i] = static_cast<uint16_t>((l << 8) | s);
+        if (l + valor <= kMirada) t->salto[i] = static_cast<uint16_t>((paso << 5) | (l + valor));
       }
     }
     t->maximo[l] = cuentas[l - 1] > 0 ? codigo - 1 : -1;

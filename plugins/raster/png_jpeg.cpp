@@ -11,12 +11,12 @@
 // every zone reduced 8 times or more is sampled, and the index of its scan
 // (jpeg_indice.h), built as deep as the finer zones asked for so far reach,
 // from which each finer zone is decoded from its own part of its own rows of
-// the file instead of from its top; the zones decoded at finer scales (and PNG zones)
-// are kept, the least recently used going first, within a bound. The index
-// takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000 colour
-// JPEG, some 8 MiB at most). A PNG zone is decoded
-// from the top of the file: its rows are one zlib stream, each row filtered
-// against the one above, with no place to start in the middle.
+// the file instead of from its top; the zones decoded at finer scales (and
+// PNG zones) are kept, the least recently used going first, within a bound.
+// The index takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000
+// colour JPEG, some 8 MiB at most). A PNG zone is decoded from the top of the
+// file: its rows are one zlib stream, each row filtered against the one
+// above, with no place to start in the middle.
 //
 // Zones come out top-down: palette PNGs as 8-bit images with their palette,
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
@@ -618,7 +618,7 @@ bool DecodificaZona(Imagen* img, const Muestreo& m, int escala, int left, int bp
         fuente.datos = trozo.data();
         fuente.largo = trozo.size();
       } else {
-        std::rewind(f);  // the index read on from where it stopped
+        std::rewind(f);  // indexing or extracting moved it; the decode reads from the start
       }
     }
     ok = DecodificaJpeg(&fuente, filas, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
