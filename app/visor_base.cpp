@@ -12,6 +12,13 @@
 #include "services/idioma.h"
 #include "services/registra.h"
 
+namespace {
+
+// Edit mode 4: the points of the current element edited on the map.
+constexpr int kModoEditaElemento = 4;
+
+}  // namespace
+
 // The view is the derived viewer's member, not built yet: it is only stored.
 TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
     : nombre_espacio_trabajo(Ruta_Espacio_Trabajo_Automatico()),
@@ -29,6 +36,10 @@ void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
     indice_seleccionado = subindice_seleccionado = -1;
   }
   if (en(elemento_actual)) {
+    // The route or track whose points were edited on the map went: that
+    // editing ends, as its end command ends it. The editing of a vector map's
+    // polylines goes on without the one that went.
+    if (modo_edicion == kModoEditaElemento && polilineas_editadas == nullptr) modo_edicion = 0;
     elemento_actual = nullptr;
     punto_actual = subpunto_actual = -1;
   }

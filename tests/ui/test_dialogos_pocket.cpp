@@ -510,7 +510,9 @@ TEST_F(DialogosPocket, MapShiftAndAvailableMaps) {
   }
 }
 
-// 322 on a shapefile map: its one layer in the field editor.
+// 322 on a shapefile map: its one layer in the field editor. Open while the
+// maps are closed (302, as another program's request closes them), the editor
+// ends as on Cancel, reading and writing nothing of the layer gone with its map.
 TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
   REQUIRE_SHARED_TESTDATA();
   Carga_PlugIns();
@@ -527,6 +529,17 @@ TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
   EXPECT_EQ(visor_.Accion_Elemento(354, mapa, 0), 1);
   TBalizas suelta;
   EXPECT_EQ(visor_.Accion_Elemento(364, &suelta, 0), 1);
+  const std::string nombre = mapa->Nombre().Text();
+  guion.Act(kDlgCamposPocket, [&](Dialog& d) {
+    EXPECT_TRUE(Comando(302));
+    d.Windows().Invalidate(d.Handle());
+    d.Windows().RunUntilIdle();
+    EXPECT_TRUE(d.Ended());
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Comando(322));
+  for (int i = 0; i < visor_.Coleccion_Mapas.Num_Mapas(); ++i)
+    EXPECT_NE(visor_.Coleccion_Mapas.Mapa(i)->Nombre().Text(), nombre);
 }
 
 // A shapefile opened as a vector map and edited through the polyline editing
