@@ -31,15 +31,17 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
 
 void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
   const auto en = [elemento](const TElementoGPS* e) { return e != nullptr && e->Es_Parte_De(elemento); };
+  // The route or track whose points are edited on the map went, or the vector
+  // map whose polylines are: that editing ends, as its end command ends it.
+  // The editing of a set goes on without one polyline that went.
+  if (modo_edicion == kModoEditaElemento &&
+      (polilineas_editadas != nullptr ? en(polilineas_editadas) : en(elemento_actual)))
+    modo_edicion = 0;
   if (en(elemento_seleccionado)) {
     elemento_seleccionado = nullptr;
     indice_seleccionado = subindice_seleccionado = -1;
   }
   if (en(elemento_actual)) {
-    // The route or track whose points were edited on the map went: that
-    // editing ends, as its end command ends it. The editing of a vector map's
-    // polylines goes on without the one that went.
-    if (modo_edicion == kModoEditaElemento && polilineas_editadas == nullptr) modo_edicion = 0;
     elemento_actual = nullptr;
     punto_actual = subpunto_actual = -1;
   }

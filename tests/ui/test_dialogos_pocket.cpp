@@ -589,6 +589,20 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
         << f.path();
 }
 
+// The polylines of a shapefile edited on the map (318) while the maps are
+// closed (302, as another program's request closes them): the editing ends as
+// its end command ends it; it stayed on with no set to edit.
+TEST_F(DialogosPocket, ThePolylineEditingEndsWhenItsMapCloses) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  ASSERT_NE(Abre_Shapefile("shapelib/mexico/rivers.shp"), nullptr);
+  ASSERT_NE(Edita_Polilineas(), nullptr);
+  ASSERT_TRUE(visor_.Editando_Puntos());
+  EXPECT_TRUE(Comando(302));
+  EXPECT_FALSE(visor_.Editando_Puntos());
+  EXPECT_EQ(visor_.polilineas_editadas, nullptr);
+}
+
 // A polyline deleted (1607, as another program's request can while the stylus
 // holds one of its vertices) or a created one undone (1901) leaves through the
 // model's one delete: what holds it hears first, so the stylus lets go and its
