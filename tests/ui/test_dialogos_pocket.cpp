@@ -589,6 +589,23 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
         << f.path();
 }
 
+// A vector map's layer list open while the maps are closed (302, as another
+// program's request closes them): the list ends, its rows (the layers, gone
+// with the map) read no more.
+TEST_F(DialogosPocket, TheLayerListEndsWhenItsMapCloses) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  TMapa* mapa = Abre_Shapefile("shapelib/mexico/rivers.shp");
+  ASSERT_NE(mapa, nullptr);
+  ASSERT_NE(mapa->adjunto, nullptr);
+  guitest::DialogScript guion;
+  guion.Act(kDlgListaPocket, [&](Dialog& d) {
+    EXPECT_TRUE(Comando(302));
+    EXPECT_TRUE(d.Ended());
+  });
+  visor_.dialogos->Muestra_Capas(*mapa->adjunto);
+}
+
 // The polylines of a shapefile edited on the map (318) while the maps are
 // closed (302, as another program's request closes them): the editing ends as
 // its end command ends it; it stayed on with no set to edit.
