@@ -439,7 +439,6 @@ TEST_F(DialogosPocket, AShapefileOnAGridOrDatumOfItsOwnLandsWhereTheUserPlacesIt
 // in Sweden), as it opens and when UTM is chosen again, not zone 0. (A zone the
 // user gave last time, kept as the default projection, is proposed as it is.)
 TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
-  Config().Default_Projection.Set(Config().Default_Projection.Default());
   Carga_PlugIns();
   Instala_Ficheros_Dialogos(visor_);
   ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);

@@ -7,6 +7,7 @@
 #include "geodesy/proyeccion.h"
 #include "geodesy/proyeccion_virtual.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/edicion_proyeccion.h"
 
@@ -27,6 +28,7 @@ class EdicionProyeccion : public ::testing::Test {
     return t;
   }
 
+  testenv::AjustesGuardados ajustes_;  // OK stores the default projection
   TProyeccion utm30;
   DString error;
 };
