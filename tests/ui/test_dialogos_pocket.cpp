@@ -435,26 +435,32 @@ TEST_F(DialogosPocket, AShapefileOnAGridOrDatumOfItsOwnLandsWhereTheUserPlacesIt
 }
 
 // A shapefile in metres without its projection file cannot tell its zone: the
-// projection dialog proposes the UTM zone of the place on view (the sample map,
-// in Sweden), as it opens and when UTM is chosen again, not zone 0. (A zone the
+// projection dialog proposes the UTM zone of the place on view (the sample
+// map, in Sweden), as it opens and when UTM is chosen again, not zone 0. With
+// nothing open no place is known, and the automatic default projection has no
+// zone: the zone is left for the user to fill, where it showed 0. (A zone the
 // user gave last time, kept as the default projection, is proposed as it is.)
 TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
   Carga_PlugIns();
   Instala_Ficheros_Dialogos(visor_);
-  ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);
-  TPuntoCoord centro;
-  ASSERT_TRUE(visor_.Posicion_Centro(centro));
-  const std::string zona = std::to_string(Zona_De_Longitud(centro.lon));
-  ASSERT_NE(zona, "0");
   const std::string origen = testenv::FixtureDir() + "vector/world/etrs89_utm30_esri";
   for (const char* ext : {".shp", ".shx", ".dbf"}) fs::copy_file(origen + ext, carpeta_ + "sin_prj" + ext);
-  auto propuesta = [&](Dialog& d, const char* cuando) {
-    SCOPED_TRACE(cuando);
-    EXPECT_EQ(d.Control<platform::ComboBox>(1018)->Text(), "Universal Transverse Mercator");
-    EXPECT_EQ(d.ItemText(3001), zona);
-    EXPECT_EQ(d.Control<platform::ComboBox>(3003)->Text(), "N");
-  };
-  {
+  for (const bool con_mapa : {false, true}) {
+    SCOPED_TRACE(con_mapa ? "the sample map" : "nothing open");
+    std::string zona;
+    if (con_mapa) {
+      ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);
+      TPuntoCoord centro;
+      ASSERT_TRUE(visor_.Posicion_Centro(centro));
+      zona = std::to_string(Zona_De_Longitud(centro.lon));
+      ASSERT_NE(zona, "0");
+    }
+    auto propuesta = [&](Dialog& d, const char* cuando) {
+      SCOPED_TRACE(cuando);
+      EXPECT_EQ(d.Control<platform::ComboBox>(1018)->Text(), "Universal Transverse Mercator");
+      EXPECT_EQ(d.ItemText(3001), zona);
+      EXPECT_EQ(d.Control<platform::ComboBox>(3003)->Text(), "N");
+    };
     guitest::DialogScript guion;
     guion.Press(167, "are not degrees and it has no projection file (.prj)", 1012)
         .Act(kDlgProyeccionPocket, [&](Dialog& d) {
@@ -470,8 +476,8 @@ TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
         });
     EXPECT_EQ(visor_.Abridor().Abre_Fichero((carpeta_ + "sin_prj.shp").c_str(), TAbridorFicheros::kModoAbrir),
               nullptr);
+    EXPECT_FALSE(fs::exists(carpeta_ + "sin_prj.IMP"));
   }
-  EXPECT_FALSE(fs::exists(carpeta_ + "sin_prj.IMP"));
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the
