@@ -41,6 +41,10 @@ TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa) {
   return zona != nullptr ? &zona->Polilineas() : nullptr;
 }
 
+const TProyeccion* Proyeccion_Busqueda(TCjtoPolilineasCoords& set, const IDCcoord& vista) {
+  return set.Proyeccion().Vacia() ? vista.GetProyeccion() : &set.Proyeccion();
+}
+
 void Menu_Polilineas(TVectorComandas& lista, bool polilinea, const TCjtoPolilineasCoords& set) {
   if (!polilinea) {
     for (int id : {kCmdEdicionTipo13_1602, kCmdEdicionTipo13_1603, kCmdEdicionTipo13_1604, kCmdNuevaArea,
@@ -266,8 +270,8 @@ void TEdicionPolilineas::Propiedades_Bajo_Toque() {
     if (c == nullptr) continue;
     int64_t indice = -1;
     int insercion = -1, vertice = -1, segmento = -1;
-    c->Busca_Polilinea_Cercana(posicion, indice, insercion, vertice, segmento, &c->Proyeccion(), 5.0 * mpp, mpp,
-                               false);
+    c->Busca_Polilinea_Cercana(posicion, indice, insercion, vertice, segmento, Proyeccion_Busqueda(*c, vista),
+                               5.0 * mpp, mpp, false);
     if (indice < 0) continue;
     TPolilineaVectorial* p = c->Polilinea(static_cast<int>(indice));
     if (!p->Visible_Escala(vista)) continue;

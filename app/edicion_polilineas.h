@@ -18,8 +18,10 @@
 #include "vector/polilinea.h"
 #include "vector/undo_polilineas.h"
 
+class IDCcoord;
 class TChartBase;
 class TCjtoPolilineasCoords;
+class TProyeccion;
 class TVectorComandas;
 class TDialogosEdicion;
 class TElementoGPS;
@@ -123,6 +125,12 @@ class TEdicionPolilineas {
 // The editable polyline set of a map's vector map; null when the map has none
 // (no vector map, or one whose files cannot be written).
 TCjtoPolilineasCoords* Polilineas_Mapa(TChartBase* mapa);
+
+// The projection the polylines of `set` are looked for in under a tap: the
+// set's own, or for a set in degrees (a shapefile without a projection file,
+// whose holder is empty) the view's, in which its lines are drawn. Null when
+// neither has one.
+const TProyeccion* Proyeccion_Busqueda(TCjtoPolilineasCoords& set, const IDCcoord& vista);
 
 // The context menu while the polyline set `set` is edited: without a
 // selected polyline (`polilinea` false) the commands that make one; with

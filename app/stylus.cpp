@@ -111,8 +111,9 @@ TElementoGPS* TVisor_TarvolinPocket::Mapa_Bajo(const TPuntoCoord& pos, int& indi
     int64_t p = -1;
     int insercion = -1, vertice = -1, segmento = -1;
     // The default tolerance of the vector maps: 10 m.
-    if (ppm > 0) set->Busca_Polilinea_Cercana(pos, p, insercion, vertice, segmento, &set->Proyeccion(), 10.0, 1.0 / ppm,
-                                              false);
+    if (ppm > 0)
+      set->Busca_Polilinea_Cercana(pos, p, insercion, vertice, segmento, Proyeccion_Busqueda(*set, vista), 10.0,
+                                   1.0 / ppm, false);
     if (p >= 0 && set == editado) {
       indice = vertice;
       return set->Polilinea(static_cast<int>(p));

@@ -228,6 +228,7 @@ void TProtocoloGraviter::Descarga_Tracks_Elegido(TEventoGPS* evento, VectorI<TVo
   const int tipo = Estado(puerto).tipo;
   // The model keeps no flights to give: say so rather than end with nothing.
   if (tipo == 2) No_Admitida();
+  Envia_Rango(evento, Tamanyo_Track_Esperado());
   if (eleccion != 0) Ultimo_Vuelo(evento, tracks, puerto, cancel, binary_timeout);
   else Memoria(evento, tracks, puerto, cancel, flag, tipo, binary_timeout);
 }

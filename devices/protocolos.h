@@ -499,8 +499,6 @@ class TProtocoloGalileo : public TProtocolo_Terminal {
   void Orden_23(TPuertoCom&, void*, TEventoGPS*, const TCancelacion&) override {}
   void Orden_24(TPuertoCom&, void*, TEventoGPS*, const TCancelacion&) override {}
   int Texto_Instrucciones(const TPuertoCom* puerto, int orden, DString& texto) const override;
-  // How many points a flight download is expected to bring.
-  virtual int Tamanyo_Track_Esperado() const { return 50000; }
 
   // Writes a built sentence; with `espera`, reads the instrument's pacing byte, and
   // after an XOFF waits up to 5 s for the XON.
@@ -545,6 +543,10 @@ class TProtocoloGraviter : public TProtocolo_Terminal {
   void Envia_Rutas(TEventoGPS*, TRuta&, TPuertoCom&, const TCancelacion&) override;
   void Descarga_Rutas(TEventoGPS*, VectorI<TRuta>&, TPuertoCom&, const TCancelacion&) override;
   void Apaga_Dispositivo(TPuertoCom&) override;
+  // How many points a flight download is expected to bring: the download's
+  // progress range until the instrument's own count (the flight header's record
+  // count, the memory dump's size) replaces it.
+  int Tamanyo_Track_Esperado() const { return 32000; }
 
   // The file name of the kept memory dump, in the user's folder.
   static constexpr const char* kFicheroVolcado = "graviter.dat";

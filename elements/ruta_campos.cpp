@@ -73,18 +73,24 @@ bool TRuta::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
     switch (campo) {
       case kAltitudMaxima:
       case kAltitudMinima:
-      case kDesnivelTotal:
-        if (alturas.empty()) return true;
-        v.valor = campo == kAltitudMaxima ? maxima : campo == kAltitudMinima ? minima : maxima - minima;
+      case kDesnivelTotal: {
+        const double x = campo == kAltitudMaxima ? maxima : campo == kAltitudMinima ? minima : maxima - minima;
+        if (!AltitudeStatisticValue(!alturas.empty(), x, v)) return true;
         break;
-      case kDesnivelExtremos:
-        if (n == 0 || !Retorna_Baliza(0)->Tiene_Altitud() || !Retorna_Baliza(n - 1)->Tiene_Altitud()) return true;
-        v.valor = Retorna_Baliza(n - 1)->posicion.altitud - Retorna_Baliza(0)->posicion.altitud;
+      }
+      case kDesnivelExtremos: {
+        const bool extremos = n > 0 && Retorna_Baliza(0)->Tiene_Altitud() && Retorna_Baliza(n - 1)->Tiene_Altitud();
+        const double x = extremos ? Retorna_Baliza(n - 1)->posicion.altitud - Retorna_Baliza(0)->posicion.altitud : 0.0;
+        if (!AltitudeStatisticValue(extremos, x, v)) return true;
         break;
-      case kAscensoAcumulado:
+      }
+      case kAscensoAcumulado: {
         // Between the waypoints that have an altitude, in order.
-        for (size_t i = 1; i < alturas.size(); ++i) v.valor += std::max(0.0, alturas[i] - alturas[i - 1]);
+        double subida = 0.0;
+        for (size_t i = 1; i < alturas.size(); ++i) subida += std::max(0.0, alturas[i] - alturas[i - 1]);
+        if (!AltitudeStatisticValue(!alturas.empty(), subida, v)) return true;
         break;
+      }
       case kFichero: v.texto = FileNameOf(nombre_.Text()); break;
       case kLongitud: v.valor = Distancia(0, n - 1); break;
       case kArea: v.valor = std::fabs(Area()); break;

@@ -112,3 +112,9 @@ bool GroundWidthValue(double metres, TValCampo& v) {
   v.valor = metres;
   return true;
 }
+
+bool AltitudeStatisticValue(bool counted, double metres, TValCampo& v) {
+  if (!counted) return false;
+  v.valor = metres;
+  return true;
+}

@@ -32,3 +32,9 @@ void FormatFieldValue(int campo, TValCampo& valor, bool bruto, bool con_unidad);
 // false for an unset width, whose field has no value (an empty text), never
 // "-1 m"; else the value to format.
 bool GroundWidthValue(double metres, TValCampo& valor);
+
+// A statistic of an element's altitudes (highest, lowest, difference, total
+// climb...) as a field's value: false when `counted` is false (no altitude to
+// count it from), whose field has no value (an empty text), never "0 m" nor the
+// marker of a missing altitude; else the value to format.
+bool AltitudeStatisticValue(bool counted, double metres, TValCampo& valor);

@@ -256,10 +256,7 @@ void Dialog::SetItemText(int id, const std::string& text) {
 void Dialog::SelectAllText(int id) {
   const WinHandle h = Item(id);
   if (h == 0 || windows_.ClassName(h) != EditControl::kClassName) return;
-  EditControl* edit = windows_.Object<EditControl>(h);
-  edit->allSelected = !windows_.Text(h).empty();
-  edit->afterCaret = 0;
-  windows_.Invalidate(h);
+  windows_.Object<EditControl>(h)->SelectAll(windows_, h);
 }
 
 int Dialog::ItemInt(int id, bool* ok) const {

@@ -313,6 +313,18 @@ intptr_t EditProc(WindowSystem& windows, Message& m) {
     case kMsgKeyDown: {
       if (CommonKeys(windows, m)) return 0;
       std::string text = windows.Text(m.window);
+      // Ctrl+A selects the whole text, so that what is typed next replaces it;
+      // Home and End put the caret at the start or the end (the selection ends).
+      if (m.wparam == 'A' && windows.IsKeyDown(kKeyControl)) {
+        e->SelectAll(windows, m.window);
+        return 0;
+      }
+      if (m.wparam == kKeyHome || m.wparam == kKeyEnd) {
+        e->allSelected = false;
+        e->afterCaret = m.wparam == kKeyHome ? text.size() : 0;
+        windows.Invalidate(m.window);
+        return 0;
+      }
       if (e->allSelected) {
         // An arrow ends the selection at its side; Back and Delete take it all.
         const bool erase = writable && (m.wparam == kKeyBack || m.wparam == kKeyDelete);
@@ -426,6 +438,12 @@ std::string WithoutAccelerator(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+void EditControl::SelectAll(WindowSystem& windows, WinHandle h) {
+  allSelected = !windows.Text(h).empty();
+  afterCaret = 0;
+  windows.Invalidate(h);
 }
 
 size_t EditControl::Caret(const std::string& text) const {

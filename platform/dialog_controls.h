@@ -64,6 +64,9 @@ class EditControl : public ControlBase {
   // The whole text is selected: what is typed replaces it, Back and Delete
   // empty it; a tap, an arrow or a text set from outside forget it.
   bool allSelected = false;
+  // Selects the whole text of the edit window h (nothing when it is empty),
+  // the caret at its end, and repaints it.
+  void SelectAll(WindowSystem& windows, WinHandle h);
   // Where the caret stands in text: between two characters, before the one a
   // text set from outside put it inside of.
   size_t Caret(const std::string& text) const;

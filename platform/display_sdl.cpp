@@ -423,6 +423,10 @@ uint32_t SdlDisplay::KeyCodeOf(int sdlKey) {
     case SDLK_TAB: return kKeyTab;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kKeyControl;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
     default: return 0;
   }
 }

@@ -123,9 +123,12 @@ enum KeyCode : uint32_t {
   kKeyBack = 8,
   kKeyTab = 9,
   kKeyReturn = 13,
-  kKeyShift = 16,  // either Shift key, held or not as IsKeyDown tells
+  kKeyShift = 16,    // either Shift key, held or not as IsKeyDown tells
+  kKeyControl = 17,  // either Ctrl key, likewise
   kKeyEscape = 27,
   kKeySpace = 32,
+  kKeyEnd = 35,
+  kKeyHome = 36,
   kKeyLeft = 37,
   kKeyUp = 38,
   kKeyRight = 39,

@@ -95,6 +95,9 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
     formatear = false;
   };
   const auto alt_entera = [&](int i) { return static_cast<double>(static_cast<int>(puntos[i].Altura())); };
+  // A statistic of the altitudes: none without altitudes (an empty text, as a
+  // route's), not "0 m" nor a number made of the missing altitude's marker.
+  const auto de_altitudes = [&](double x) { formatear = AltitudeStatisticValue(con_altura, x, v); };
   DString t;
   switch (campo) {
     case ct::kNombre: v.texto = Nombre(); break;
@@ -107,8 +110,8 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
         v.texto.Format(" %s %s ", LanguageText("Vuelos", 29).Text(), Duracion_Texto(TimeZoneOffset.value).Text());
       }
       break;
-    case ct::kAscensoMaximo: v.valor = Ascenso_Maximo(); break;
-    case ct::kDescensoMaximo: v.valor = Descenso_Maximo(); break;
+    case ct::kAscensoMaximo: de_altitudes(Ascenso_Maximo()); break;
+    case ct::kDescensoMaximo: de_altitudes(Descenso_Maximo()); break;
     case ct::kSegundoTripulante: v.texto = segundo_tripulante; break;
     case ct::kDistanciaDirecta:
       if (N < 2) return sin_valor(), true;
@@ -141,17 +144,17 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
       if (v.valor < 2.5) v.texto.Format("%.1f", v.valor); else v.texto.Format("%d", static_cast<int>(v.valor));
       break;
     case ct::kAltitudValida: v.texto = Si_No(con_altura && extension_ok); break;
-    case ct::kAltitudMaxima: Valor_Y_Texto(v, alt_max); break;
-    case ct::kAltitudMinima: Valor_Y_Texto(v, alt_min); break;
+    case ct::kAltitudMaxima: de_altitudes(alt_max); break;
+    case ct::kAltitudMinima: de_altitudes(alt_min); break;
     case ct::kDesnivel:
       if (N < 2) return sin_valor(), true;
-      Valor_Y_Texto(v, alt_entera(N - 1) - alt_entera(0));
+      de_altitudes(alt_entera(N - 1) - alt_entera(0));
       break;
-    case ct::kRangoAltitud: Valor_Y_Texto(v, alt_max - alt_min); break;
-    case ct::kAscensoAcumulado: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, true))); break;
+    case ct::kRangoAltitud: de_altitudes(alt_max - alt_min); break;
+    case ct::kAscensoAcumulado: de_altitudes(static_cast<int>(Desnivel_Acumulado(0, -1, true))); break;
     case ct::kGananciaAltura:
       if (N < 2) return sin_valor(), true;
-      if (con_altura) Valor_Y_Texto(v, static_cast<int>(alt_max - puntos[0].Altura())); else v.texto = "0";
+      de_altitudes(static_cast<int>(alt_max - puntos[0].Altura()));
       break;
     case ct::kVelocidadMaxima: v.valor = estadisticas.velocidad_maxima; break;
     case ct::kVelocidadMedia: v.valor = Velocidad_Media(true); break;
@@ -164,7 +167,7 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
     case ct::kAltitudInicial:
     case ct::kAltitudFinal:
       if (N < 2) return sin_valor(), true;
-      if (con_altura) Valor_Y_Texto(v, alt_entera(campo == ct::kAltitudInicial ? 0 : N - 1)); else v.texto = "0";
+      de_altitudes(alt_entera(campo == ct::kAltitudInicial ? 0 : N - 1));
       break;
     case ct::kFirmado:
       v.texto = Si_No(!firma.IsEmpty());
@@ -182,8 +185,8 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
     case ct::kSimbolo: return false;
     case ct::kLongitud3D: v.valor = estadisticas.longitud_3d; break;
     case ct::kSensorPresion: v.texto = sensor_presion; break;
-    case ct::kPendienteMaxima: v.valor = estadisticas.pendiente_maxima; break;
-    case ct::kPendienteMinima: v.valor = estadisticas.pendiente_minima; break;
+    case ct::kPendienteMaxima: de_altitudes(estadisticas.pendiente_maxima); break;
+    case ct::kPendienteMinima: de_altitudes(estadisticas.pendiente_minima); break;
     case ct::kAncho: Valor_Y_Texto(v, ancho); break;
     case ct::kTiempoParado: v.valor = estadisticas.tiempo_parado.value; v.texto = Duracion_Texto(v.valor); break;
     case ct::kTiempoMovimiento:
@@ -225,10 +228,10 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
     case ct::kCadenciaMaxima: v.valor = estadisticas.cadencia[campo - ct::kCadenciaMedia]; break;
     case ct::kPulsoMedio: case ct::kPulsoMaximo: v.valor = estadisticas.pulso[campo - ct::kPulsoMedio]; break;
     case ct::kNombreCorto: v.texto = nombre_corto; break;
-    case ct::kDescensoAcumulado: Valor_Y_Texto(v, static_cast<int>(Desnivel_Acumulado(0, -1, false))); break;
+    case ct::kDescensoAcumulado: de_altitudes(static_cast<int>(Desnivel_Acumulado(0, -1, false))); break;
     case ct::kVarioMedio:
       if (N < 2) return sin_valor(), true;
-      v.valor = D > 1 ? (alt_entera(N - 1) - alt_entera(0)) / D : 0.0;
+      de_altitudes(D > 1 ? (alt_entera(N - 1) - alt_entera(0)) / D : 0.0);
       break;
     case ct::kTiempoSubiendo: case ct::kTiempoPlaneando: case ct::kProporcionAscenso: v.texto = "x"; break;
     case ct::kPlaneoTrack:
@@ -237,13 +240,13 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
       const double perdida = alt_entera(0) - alt_entera(N - 1);
       const double d = campo == ct::kPlaneoTrack ? estadisticas.longitud
                                                  : Distancia_Track(puntos[0].posicion, puntos[N - 1].posicion);
-      v.valor = std::fabs(perdida) > 1 ? d / perdida : 0.0;
+      de_altitudes(std::fabs(perdida) > 1 ? d / perdida : 0.0);
       break;
     }
     case ct::kPotenciaPuntos: v.valor = Potencia_Entre(0, N - 1); break;
     case ct::kPendienteMedia:
       if (N < 2) return sin_valor(), true;
-      v.valor = estadisticas.longitud > 1 ? (alt_entera(N - 1) - alt_entera(0)) / estadisticas.longitud : 0.0;
+      de_altitudes(estadisticas.longitud > 1 ? (alt_entera(N - 1) - alt_entera(0)) / estadisticas.longitud : 0.0);
       break;
     default: return false;
   }

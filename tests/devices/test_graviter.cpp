@@ -374,6 +374,37 @@ TEST_F(InstrumentoDigifly, WholeMemoryOneTrackPerFlight) {
   EXPECT_EQ(tracks_.At(0)->puntos.Count(), 500 + 80 + 1200);
 }
 
+// A flight download posts the expected track size, 32000 points, as its
+// progress range at once, before the instrument's own count replaces it: the
+// flight header's record count (the last flight) or the dump's size in bytes
+// (the whole memory of a Runner).
+TEST_F(InstrumentoDigifly, TheExpectedTrackSizeIsTheRangeUntilTheInstrumentsCountComes) {
+  digisim::Memoria mem(63996, 1700);
+  mem.Anyade(digisim::Vuelo(digisim::Muestras(40)));
+  struct Caso {
+    const char* nombre;
+    int eleccion;
+    std::string volcado;
+    uintptr_t cuenta;
+  } const casos[] = {{"the last flight", -1, "", 40}, {"the whole memory", 0, mem.Volcado(), 64000}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    digisim::Instrumento d(digisim::Linea_V("DIGIFLY RUNNER"), digisim::Vuelo(digisim::Muestras(40)), c.volcado);
+    puerto_.Cierra_Puerto();
+    ASSERT_TRUE(Abre(d));
+    ASSERT_EQ(Identifica(), "");
+    tracks_.RemoveAll();
+    const size_t antes = grabador_.De(MSG_COMM_PROGRESO_RANGO).size();
+    ASSERT_EQ(Descarga(c.eleccion), "");
+    std::vector<devtest::Grabador::Mensaje> rangos = grabador_.De(MSG_COMM_PROGRESO_RANGO);
+    rangos.erase(rangos.begin(), rangos.begin() + static_cast<std::ptrdiff_t>(antes));
+    // (the whole memory's flights then post their own counts as they are read)
+    ASSERT_GE(rangos.size(), 2u);
+    EXPECT_EQ(rangos[0].wparam, 32000u);
+    EXPECT_EQ(rangos[1].wparam, c.cuenta);
+  }
+}
+
 TEST_F(InstrumentoDigifly, DamagedDumps) {
   digisim::Memoria mem;
   mem.Anyade(digisim::Vuelo(digisim::Muestras(50)));

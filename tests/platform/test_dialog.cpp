@@ -692,6 +692,61 @@ TEST_F(DialogTest, AnEditWhoseTextIsAllSelectedIsReplacedByWhatIsTyped) {
   EXPECT_EQ(set, "news");
 }
 
+// The keys a desktop text box takes, pressed as a user presses them into the
+// edit holding "start" with the caret at its end.
+TEST_F(DialogTest, CtrlASelectsAnEditsTextAndHomeAndEndGoToItsEnds) {
+  const auto CtrlA = [this] {
+    windows_.InjectKey(kKeyControl, true);
+    Key('A');
+    windows_.InjectKey(kKeyControl, false);
+    windows_.RunUntilIdle();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string text;
+  } const cases[] = {
+      {"Ctrl+A, then typing replaces the text", [&] { CtrlA(); Type("/tmp/a.gpx"); }, "/tmp/a.gpx"},
+      {"Ctrl+A, then Back empties it", [&] { CtrlA(); Key(kKeyBack); }, ""},
+      {"A without Ctrl selects nothing", [&] { Key('A'); Type("s"); }, "starts"},
+      {"Ctrl let go before A", [&] { windows_.InjectKey(kKeyControl, true); windows_.InjectKey(kKeyControl, false);
+                                     Key('A'); Type("s"); }, "starts"},
+      {"Home, then typing goes first", [&] { Key(kKeyHome); Type("re"); }, "restart"},
+      {"Home, then Delete takes the first character", [&] { Key(kKeyHome); Key(kKeyDelete); }, "tart"},
+      {"End after Home goes back to the end", [&] { Key(kKeyHome); Key(kKeyEnd); Type("s"); }, "starts"},
+      {"Home ends a selection at the start", [&] { CtrlA(); Key(kKeyHome); Type("re"); }, "restart"},
+      {"End ends a selection at the end", [&] { CtrlA(); Key(kKeyEnd); Key(kKeyBack); }, "star"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::DialogScript script;
+    std::string text;
+    script.Act(901, [&](Dialog& d) {
+      d.SetItemText(1038, "start");
+      d.FocusItem(1038);
+      c.act();
+      text = d.ItemText(1038);
+      d.End(kIdCancel);
+    });
+    DialogBox(windows_, 901, 0, nullptr);
+    EXPECT_EQ(text, c.text);
+  }
+  // What Ctrl+A selected shows as selected: the text on the highlight.
+  guitest::DialogScript script;
+  bool highlighted = false;
+  script.Act(901, [&](Dialog& d) {
+    d.SetItemText(1038, "start");
+    d.FocusItem(1038);
+    CtrlA();
+    const Rect r = windows_.ScreenRect(d.Item(1038));
+    for (int x = r.left + 4; x < r.left + 12 && !highlighted; ++x)
+      highlighted = windows_.ScreenSurface().At(x, r.top + 4) == kLookHighlight;
+    d.End(kIdCancel);
+  });
+  DialogBox(windows_, 901, 0, nullptr);
+  EXPECT_TRUE(highlighted);
+}
+
 TEST_F(DialogTest, AnEditTypesStepsAndErasesWholeCharacters) {
   // The edit holds 10 characters; its text starts as given, the caret at its end.
   static const std::string zhe = "\xD0\x96", yo = "\xD1\x91", smile = "\xF0\x9F\x98\x80";

@@ -323,7 +323,9 @@ TEST(SdlKeys, FunctionKeysAreTheApplicationButtons) {
     int sdl;
     uint32_t key;
   } const cases[] = {{0x4000003A, kKeyApp1}, {0x4000003F, kKeyApp6}, {0x40000052, kKeyUp}, {'\r', kKeyReturn},
-                     {'q', 'Q'},           {'7', '7'},              {0x40000040, 0}};  // F7: not used
+                     {'q', 'Q'},           {'7', '7'},              {0x40000040, 0},  // F7: not used
+                     // the keys an edit box takes: Home, End and either Ctrl
+                     {0x4000004A, kKeyHome}, {0x4000004D, kKeyEnd}, {0x400000E0, kKeyControl}, {0x400000E4, kKeyControl}};
   for (const Case& c : cases) EXPECT_EQ(SdlDisplay::KeyCodeOf(c.sdl), c.key) << std::hex << c.sdl;
 }
 

@@ -18,8 +18,11 @@ titles, menu items, buttons, labels, tabs, toolbar captions; platform/shown_text
 against the language file (LanguageTexts), so a title or caption outside it is found without reading the screen.
 After the menu bar, each element kind's tap-and-hold menu (a waypoint, a route, a track, the map, the own mobile)
 is opened on a program started with a file of that kind that covers the view (the mobile: a receiver scripted on
-a pseudo-terminal, the view centred on it), and so is the data-field panel's; their captions are checked the same
-way, an empty entry's "!!!!" or a missing one's "_???_" being no text of the language file.
+a pseudo-terminal, the view centred on it), and so are the data-field panel's, the thermal frame's (the panel strip
+tapped on to it) and those of line editing (a shapefile of lines written with shapelib's tools, Map > Edit vector
+map, a hold on a line and one beside the lines); their captions are checked the same way, an empty entry's "!!!!"
+or a missing one's "_???_" being no text of the language file, and a hold whose menu lacks its own item (the thermal
+frame's, the line's) counts as a menu not opened.
 
 One line per menu row: path | id | caption [BAD ...] | position | outcome | new log lines | crop file.
 One line per hold: hold <kind> | menu: captions | outcome.
@@ -1113,7 +1116,25 @@ def hold_files(folder):
         out[kind] = os.path.join(folder, "hold_%s.gpx" % kind)
         with open(out[kind], "w") as f:
             f.write(gpx(b))
+    out["line"] = line_shapefile(folder)
     return out
+
+
+def line_shapefile(folder):
+    """A shapefile in degrees (no projection file), written with shapelib's tools: rows of lines 6 m apart over the
+    top half of a 240 x 220 m box and one line along its bottom edge, so that the view it opens in has lines within
+    the 10 m a hold looks in all over its top half, and none in a band below them."""
+    base = os.path.join(folder, "hold_lines")
+    west, east, south, north, rows = 11.680, 11.684, 57.700, 57.702, 20
+    lines = [(north - (north - south) * 0.5 * r / (rows - 1), west, east) for r in range(rows)]
+    lines.append((south, west, (west + east) / 2))
+    run = lambda *a: subprocess.run([str(x) for x in a], check=True, stdout=subprocess.DEVNULL)
+    run("shpcreate", base, "arc")
+    run("dbfcreate", base, "-n", "id", 5, 0)
+    for i, (lat, w, e) in enumerate(lines):
+        run("shpadd", base, "%.6f" % w, "%.6f" % lat, "%.6f" % e, "%.6f" % lat)
+        run("dbfadd", base, i)
+    return base + ".shp"
 
 
 class Receiver:
@@ -1168,11 +1189,34 @@ def hold_at(c, x, y):
     return c.scr.shot(), c.p.new_shown()
 
 
+def click_menu_item(c, cid):
+    """Opens the menu of the bar that holds command `cid` and clicks its row; False when no menu holds it."""
+    for mi, (_, rows) in enumerate(c.menus[:len(c.p.bar["menus"])]):
+        for ri, row in enumerate(rows):
+            if not row["sep"] and row.get("id") == cid:
+                a, box = c.open_menu(mi)
+                if a is None:
+                    return False
+                x0, y0, x1, y1 = c.row_rects(box, rows)[ri]
+                click((x0 + x1) // 2, (y0 + y1) // 2)
+                pointer_away()
+                time.sleep(1.0)
+                return True
+    return False
+
+
+# The holds beyond the element kinds': what each starts with and does first, and the command whose item its menu
+# must hold (else another menu opened where it was held).
+THERMAL_TAPS = 4          # the panel strip's frames: two of data fields, two graphs, then the thermal frame
+OWN_ITEM = {"thermal frame": 241, "edited line": 1640, "line editing": 1606}
+
+
 def crawl_holds(c):
     """Each kind's tap-and-hold menu, on a program started with its file (the map: none)."""
     files = hold_files(os.path.join(c.scratch, "hold-files"))
     map_menu = None
-    for kind in ("map", "waypoint", "route", "track", "mobile", "panel"):
+    for kind in ("map", "waypoint", "route", "track", "mobile", "panel", "thermal frame", "edited line",
+                 "line editing"):
         path = "hold %s" % kind
         if time.time() - T0 > BUDGET:
             note("%s | - | not tried (time budget)" % path)
@@ -1184,21 +1228,36 @@ def crawl_holds(c):
         settings = {"Com": {"config0": "1,0,0,4800,-2,-2,0,0.0,NMEA,1", "total_puertos": "1",
                             "ActivateMovingMap_at_Start": "1", "Comm_Device_Patterns": receiver.path},
                     "TiempoReal": {"CenterMode_MovingMap": "3"}} if receiver else None
+        editing = kind in ("edited line", "line editing")
         try:
-            c.ref = c.p.start([files[kind]] if kind in files else [], settings)
+            c.ref = c.p.start([files["line" if editing else kind]] if editing or kind in files else [], settings)
             time.sleep(4.0 if receiver else 1.5)
             c.shown_outside()   # the start's own captions were checked with the menu bar
+            shown, menu = [], []
             x0, y0, x1, y1 = c.p.geo
             # Anywhere on the view for the covering files; the view's middle (not known to a pixel from
             # here: a few tries around it) for the mobile.
             tries = [((x0 + x1) // 2 + 7, y0 + (y1 - y0) * 2 // 5 + 5)]
-            if kind == "panel":
+            if kind in ("panel", "thermal frame"):
                 # the data-field strip above the two bars and the menu bar
                 tries = [((x0 + x1) // 2 + dx, y1 - 90) for dx in (0, -60, 60)]
+            if kind == "thermal frame":
+                # a tap on the strip shows its next frame
+                for _ in range(THERMAL_TAPS):
+                    click(*tries[0])
+                    time.sleep(0.6)
+                pointer_away()
+                time.sleep(0.5)
+            if editing:
+                if not click_menu_item(c, 318):
+                    note("# warning: Edit vector map (318) is on no menu of the bar")
+                shown += c.p.new_shown()   # checked with the hold's, not taken for its menu
+                # the lines' rows over the top of the view, the empty band below them
+                f = (0.24, 0.27, 0.30) if kind == "edited line" else (0.60, 0.63, 0.57)
+                tries = [((x0 + x1) // 2 + 11, y0 + int((y1 - y0) * q)) for q in f]
             if receiver:
                 mid = (x0 + x1) // 2, y0 + (y1 - y0) * 133 // 320
                 tries = [(mid[0] + dx, mid[1] + dy) for dy in (0, -8, 8, -16, 16) for dx in (0, -8, 8)]
-            shown, menu = [], []
             for x, y in tries:
                 shot, seen = hold_at(c, x, y)
                 shown += seen
@@ -1206,7 +1265,7 @@ def crawl_holds(c):
                 key("Escape")
                 key("Escape")
                 time.sleep(0.3)
-                if menu and (kind == "map" or menu != map_menu):
+                if menu and (kind == "map" or menu != map_menu) and has_own_item(c, kind, menu):
                     break
         finally:
             if receiver:
@@ -1221,6 +1280,8 @@ def crawl_holds(c):
             outcome = "menu: " + " / ".join(menu)
         elif map_menu is not None and menu == map_menu:
             outcome = "menu did not open: the map's menu opened instead"
+        elif not has_own_item(c, kind, menu):
+            outcome = "menu did not open: another opened (%s)" % " / ".join(menu)
         else:
             outcome = "menu: " + " / ".join(menu)
         if foreign:
@@ -1228,6 +1289,13 @@ def crawl_holds(c):
         note("%s | at %d,%d | %s" % (path, x, y, outcome))
         c.holds.append({"path": path, "foreign": foreign, "opened": not outcome.startswith("menu did not")})
     c.p.stop()
+
+
+def has_own_item(c, kind, menu):
+    """Whether the menu holds the item of the hold's own (OWN_ITEM), as the catalogue captions it."""
+    if kind not in OWN_ITEM or c.caps is None:
+        return True
+    return drawn(capitalize(c.caps.command(OWN_ITEM[kind]))) in menu
 
 
 def main():

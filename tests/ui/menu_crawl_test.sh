@@ -3,15 +3,20 @@
 # under a private Xvfb (menu_crawl.py): each one opens a window or dialog,
 # changes the picture or a state, or says why it cannot, and Escape closes what
 # opened; no caption is empty, marked or repeated in its menu. Then each element
-# kind's tap-and-hold menu opens; every caption the program drew on the way
-# (menus, dialog titles, buttons, labels, tabs) is a text of its language file.
+# kind's tap-and-hold menu opens, and so do the panels', the thermal frame's and
+# those of an edited line and of line editing beside the lines; every caption
+# the program drew on the way (menus, dialog titles, buttons, labels, tabs) is a
+# text of its language file.
 #   menu_crawl_test.sh PROGRAM SCRATCH
 # Screenshots after each click: SCRATCH/shots/, caption crops: SCRATCH/crops/.
 set -u
 PROG=${1:?usage: menu_crawl_test.sh PROGRAM SCRATCH}; OUT=${2:?usage: menu_crawl_test.sh PROGRAM SCRATCH}
 HERE=$(cd "$(dirname "$0")" && pwd)
 PROG=$(cd "$(dirname "$PROG")" && pwd)/$(basename "$PROG")
-for t in Xvfb xdotool; do command -v $t >/dev/null || { echo "FAIL $t is not installed"; exit 1; }; done
+# shapelib's tools write the shapefile whose lines are edited
+for t in Xvfb xdotool shpcreate shpadd dbfcreate dbfadd; do
+  command -v $t >/dev/null || { echo "FAIL $t is not installed"; exit 1; }
+done
 # The system's python3 (the Debian packages' modules), whatever python3 the PATH finds first.
 PY=
 for p in ${PYTHON:-} /usr/bin/python3 $(type -ap python3); do
@@ -56,6 +61,6 @@ while IFS= read -r line; do
     "hold "*"| menu did not open"*|"hold "*"| not tried"*) echo "FAIL hold menu not checked: $line"; fail=1 ;;
   esac
 done < "$OUT/crawl.txt"
-grep -q '^hold panel |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
+grep -q '^hold line editing |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot, every element kind's hold menu opens, and every text shown is the language file's"
 exit $fail

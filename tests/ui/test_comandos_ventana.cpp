@@ -72,6 +72,7 @@
 #include "ui/pasos_ventana.h"
 #include "ui/ventana_principal.h"
 #include "vector/lista_plugins.h"
+#include "vector/mapa_vectorial_base.h"
 #include "vector/visor_plugin_rasters.h"
 
 // Named: the test sources are compiled in unity batches.
@@ -835,6 +836,89 @@ TEST_F(ComandosVentana, ATracksPropertiesShowAnUnsetWidthInMetresAsNoValue) {
   EXPECT_EQ(Ancho(), "");
   track->ancho_metros = 12.0;
   EXPECT_EQ(Ancho(), "12.00 m");
+}
+
+// A track's properties (751) show no altitude figures for a track whose
+// points have no altitude ("Has altitudes: No"), as a route's do, where they
+// showed "0 m"; a track with altitudes shows them, and the unnamed row of the
+// track data stays as it is.
+TEST_F(ComandosVentana, ATracksPropertiesShowNoAltitudeFiguresForATrackWithoutAltitudes) {
+  Abre_Mapa();
+  platform::SetDialogDriver(nullptr);
+  const auto Propiedades = [&](bool con_altitudes) {
+    auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+    for (int i = 0; i < 3; ++i) {
+      TPuntVol* p = track->Nuevo_Punto();
+      p->posicion = Posicion(100 + 60 * i, 200);
+      if (con_altitudes) p->Pon_Altura(100.0f + 20.0f * static_cast<float>(i));
+      p->Pon_Segundos(1719792000.0 + 60.0 * i);
+      p->conectado = i == 0 ? 0 : 1;
+    }
+    track->Recalculate();
+    visor_->Coleccion_Tracks.Anyade_Track(track);
+    visor_->elemento_actual = visor_->elemento_seleccionado = track;
+    return Campos_Propiedades(751);
+  };
+  // The altitude rows and what a track climbing 100, 120, 140 m shows in them.
+  const std::pair<const char*, const char*> filas[] = {
+      {"Maximum altitude", "140 m"}, {"Minimum altitude", "100 m"}, {"Start altitude", "100 m"},
+      {"End altitude", "140 m"},     {"Altitude difference", "40 m"}, {"Altitude range", "40 m"},
+      {"Total climb", "40 m"},       {"Height gained", "40 m"},       {"Total descent", "0 m"},
+      {"Maximum climb", nullptr},    {"Maximum sink", nullptr},       {"Maximum slope", nullptr},
+      {"Minimum slope", nullptr}};
+  std::map<std::string, std::string> sin = Propiedades(false);
+  EXPECT_EQ(sin["Has altitudes"], "No");
+  std::map<std::string, std::string> con = Propiedades(true);
+  EXPECT_EQ(con["Has altitudes"], "Yes");
+  for (const auto& [campo, valor] : filas) {
+    SCOPED_TRACE(campo);
+    ASSERT_EQ(sin.count(campo), 1u);
+    EXPECT_EQ(sin[campo], "");
+    if (valor != nullptr) EXPECT_EQ(con[campo], valor);
+    else EXPECT_NE(con[campo], "");
+  }
+  EXPECT_EQ(sin.count("Error"), 1u) << "the track data's unnamed row";
+}
+
+// A line of a shapefile in degrees (no projection file, as shapelib's tools
+// write it) held while its map is edited (318): the line's own menu opens, where
+// the map's editing menu opened as if no line were there (the search asked the
+// map's empty projection); "Properties of the line here..." (1638) finds it too.
+TEST_F(ComandosVentana, ALineOfAShapefileInDegreesIsFoundByAHoldWhileItsMapIsEdited) {
+  for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd"})
+    if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools";
+  Abre_Mapa();
+  Instala_Mapas_Vectoriales();
+  // Close enough to tell a line within the 10 m a tap is searched in.
+  visor_->vista.ZoomAt(0.01, nullptr, true);
+  Settle();
+  const std::string base = testenv::ScratchDir() + "lineas";
+  const TPuntoCoord a = Posicion(150, 250), b = Posicion(350, 250);
+  char puntos[128];
+  std::snprintf(puntos, sizeof puntos, "%.8f %.8f %.8f %.8f", a.lon, a.lat, b.lon, b.lat);
+  for (const std::string& orden : {"shpcreate '" + base + "' arc", "shpadd '" + base + "' " + puntos,
+                                   "dbfcreate '" + base + "' -n id 5 0", "dbfadd '" + base + "' 1"})
+    ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+  ASSERT_NE(visor_->Abridor().Abre_Fichero((base + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  ASSERT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
+  ASSERT_NE(visor_->polilineas_editadas, nullptr) << "not editing";
+  PointI pa, pb;
+  ASSERT_TRUE(visor_->vista.WorldToScreen(a, pa));
+  ASSERT_TRUE(visor_->vista.WorldToScreen(b, pb));
+  const platform::Point medio{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+  std::set<int> items;
+  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
+    for (size_t i = 0; i < m->Count(); ++i) items.insert(m->Item(i).id);
+  };
+  Mantiene_En_Mapa(medio);
+  ASSERT_NE(visor_->elemento_seleccionado, nullptr);
+  EXPECT_EQ(visor_->elemento_seleccionado->Tipo(), kTipoPolilinea);
+  EXPECT_EQ(items.count(kCmdDuplicaPolilinea), 1u) << "not the line's menu";
+  EXPECT_EQ(items.count(kCmdNuevaArea), 0u) << "the map's editing menu";
+  visor_->elemento_actual = nullptr;
+  EXPECT_TRUE(principal_->Mapa().Comando_Menu(kCmdPropiedadesBajoToque));
+  ASSERT_NE(visor_->elemento_actual, nullptr);
+  EXPECT_EQ(visor_->elemento_actual->Tipo(), kTipoPolilinea);
 }
 
 // "Replay from here" in a track's hold menu replays that track from the

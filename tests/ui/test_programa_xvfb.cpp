@@ -2275,11 +2275,10 @@ TEST_F(ProgramaXvfb, SaveAsTakesAWholePathTypedInItsNameBox) {
   ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));  // Save route as...
   ASSERT_TRUE(Estable(navegador, &menu, 2000)) << "no browser";
   Guarda_PPM(navegador, raiz_ + "navegador.ppm");
-  // The Name box holds the route's name: taken away, the whole path typed.
+  // The Name box holds the route's name: all of it selected with Ctrl+A (the
+  // caret put in it first), the whole path typed over it.
   ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "243", "436", "click", "1"}));
-  std::vector<std::string> borra = {"key", "--delay", "10", "--window", w};
-  for (int i = 0; i < 12; ++i) borra.insert(borra.end(), {"BackSpace", "Delete"});
-  ASSERT_TRUE(Xdotool(borra));
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "ctrl+a"}));
   ASSERT_TRUE(Xdotool({"type", "--delay", "5", nueva}));
   ASSERT_TRUE(Estable(escrito, &navegador, 20));
   Guarda_PPM(escrito, raiz_ + "escrito.ppm");
