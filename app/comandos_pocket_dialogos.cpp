@@ -199,7 +199,7 @@ void TVisor_TarvolinPocket::Desplaza_Mapa() {
   auto* raster = dynamic_cast<TMapa*>(mapa);
   if (raster == nullptr || dialogos == nullptr) return;
   vector2D desplazamiento = raster->offset;
-  if (!dialogos->Desplazamiento_Mapa(desplazamiento)) return;
+  if (!dialogos->Desplazamiento_Mapa(*raster, desplazamiento)) return;
   raster->offset = desplazamiento;
   raster->Pon_Flag(kFlagSinFichero);
   DString nombre = raster->Nombre();

@@ -48,15 +48,17 @@ class TDialogosPocket {
   // (a place the map is likely to cover).
   virtual bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum,
                                      const TPuntoCoord* lugar) = 0;
-  // The two numbers of a map's shift; true on OK.
-  virtual bool Desplazamiento_Mapa(vector2D& desplazamiento) = 0;
+  // The two numbers of the map's shift; true on OK (false too when the map
+  // was closed meanwhile).
+  virtual bool Desplazamiento_Mapa(TElementoGPS& mapa, vector2D& desplazamiento) = 0;
   // The options sheet: `modo` 0 every page, 1 the communication page alone.
   // Its settings are stored as they change; what they mean for what is open
   // is the viewer's to do afterwards.
   virtual void Opciones(int modo) = 0;
   // The profile graph of a track.
   virtual void Grafica_Track(TVolGPS& track) = 0;
-  // The properties of the segment holding point `punto`; true on OK.
+  // The properties of the segment holding point `punto`; true on OK (false
+  // too when the track was closed meanwhile).
   virtual bool Tramo_Track(TVolGPS& track, int punto) = 0;
   // The editing list of a route's waypoints.
   virtual void Edicion_Ruta(TRuta& ruta) = 0;

@@ -251,8 +251,9 @@ bool TVisor_Tarvolin_Comun::Posicion_Centro(TPuntoCoord& posicion) {
 
 // ---- Maps, sources and elevation models ----
 
+// The editing of a vector map's polylines ends at its map's notice
+// (Suelta_Elemento), not before the user may refuse to close.
 bool TVisor_Tarvolin_Comun::Cierra_Mapas() {
-  polilineas_editadas = nullptr;
   {
     WaitCursor espera;
     if (!Coleccion_Mapas.Cierra_Todos()) return false;

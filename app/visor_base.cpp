@@ -12,6 +12,13 @@
 #include "services/idioma.h"
 #include "services/registra.h"
 
+namespace {
+
+// Edit mode 4: the points of the current element edited on the map.
+constexpr int kModoEditaElemento = 4;
+
+}  // namespace
+
 // The view is the derived viewer's member, not built yet: it is only stored.
 TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
     : nombre_espacio_trabajo(Ruta_Espacio_Trabajo_Automatico()),
@@ -24,6 +31,12 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
 
 void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
   const auto en = [elemento](const TElementoGPS* e) { return e != nullptr && e->Es_Parte_De(elemento); };
+  // The route or track whose points are edited on the map went, or the vector
+  // map whose polylines are: that editing ends, as its end command ends it.
+  // The editing of a set goes on without one polyline that went.
+  if (modo_edicion == kModoEditaElemento &&
+      (polilineas_editadas != nullptr ? en(polilineas_editadas) : en(elemento_actual)))
+    modo_edicion = 0;
   if (en(elemento_seleccionado)) {
     elemento_seleccionado = nullptr;
     indice_seleccionado = subindice_seleccionado = -1;

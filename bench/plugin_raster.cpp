@@ -349,17 +349,19 @@ void BM_PngZones_Ours(benchmark::State& s) { Nuestro(s, kPng, true); }
 void BM_PngZones_Libpng(benchmark::State& s) { Referencia(s, kPng, true, ZonaPng); }
 
 // The zone runs decode the image many times over: one iteration a repetition.
-// The whole decodes run for two seconds each: a single decode of a 300 MB
-// image varies by up to twice (the kernel clearing its fresh pages), and a
-// one-iteration figure told nothing of the decoder.
-BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond)->MinTime(2);
+// The whole decodes run for two seconds each after a decode not counted: a
+// single decode of a 300 MB image varies by up to twice (the kernel clearing
+// its fresh pages), and a one-iteration figure told nothing of the decoder;
+// a first decode of 2 s or more was that figure, the other side's taken over
+// warm iterations.
+BENCHMARK(BM_JpegWhole_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
+BENCHMARK(BM_JpegWhole_Turbo)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
 BENCHMARK(BM_JpegZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 BENCHMARK(BM_JpegZones_Turbo)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 // A zoom out and back in, 27 windows (against BM_JpegWhole_Turbo: one decode of the file).
 BENCHMARK(BM_JpegZoom_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
+BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
 BENCHMARK(BM_PngZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 BENCHMARK(BM_PngZones_Libpng)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 
@@ -384,12 +386,15 @@ int main(int argc, char** argv) {
   // Each aim: the same decode as the library's own at least 0.95 as fast (the
   // plug-in's own work on top of the library's is no more than a twentieth);
   // the zoom's 27 windows at most one whole decode of the file by the library.
+  // The whole decodes' names as the library gives them (their settings added).
+#define WHOLE(name) "BM_" name "/min_time:2.000/min_warmup_time:0.100"
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_JpegWhole_Ours/min_time:2.000", "BM_JpegWhole_Turbo/min_time:2.000", 0.95},
+                              {{WHOLE("JpegWhole_Ours"), WHOLE("JpegWhole_Turbo"), 0.95},
                                {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1", 0.95},
                                {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1", 0.95},
-                               {"BM_JpegZoom_Ours", "BM_JpegWhole_Turbo/min_time:2.000", 1.0},
-                               {"BM_PngWhole_Ours/min_time:2.000", "BM_PngWhole_Libpng/min_time:2.000", 0.95},
+                               {"BM_JpegZoom_Ours", WHOLE("JpegWhole_Turbo"), 1.0},
+                               {WHOLE("PngWhole_Ours"), WHOLE("PngWhole_Libpng"), 0.95},
                                {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1", 0.95},
                                {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1", 0.95}});
+#undef WHOLE
 }

@@ -329,6 +329,8 @@ bool TVolGPS::Campo_Punto(int campo, int i, TValCampo& v, bool, bool& formatear)
 bool TVolGPS::Rango_Valor(int campo, double& minimo, double& maximo, int flags, int primero, int ultimo) {
   const bool bruto = flags != 0;
   if (campo == 6 && primero < 0 && ultimo < 0) {
+    // The statistics keep 10,000 and 0 when no point has an altitude.
+    if (estadisticas.altitud_minima > estadisticas.altitud_maxima) return false;
     minimo = estadisticas.altitud_minima;
     maximo = estadisticas.altitud_maxima;
     if (!bruto) {

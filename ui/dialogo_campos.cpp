@@ -26,6 +26,7 @@
 #include "ui/dialogo_coordenadas.h"
 #include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
+#include "ui/fin_al_quitar.h"
 #include "ui/hoja_baliza.h"
 #include "ui/pinta_idc.h"
 
@@ -59,8 +60,9 @@ platform::DialogTemplate Plantilla_Campos() {
 // The dialog's state: the element shown and the row being edited.
 class TEditorCampos {
  public:
-  TEditorCampos(TElementoGPS* elemento, TDatos_Tarvolin* modelo, const TSeleccionaElemento& selecciona)
-      : elemento_(elemento), modelo_(modelo), selecciona_(selecciona) {}
+  TEditorCampos(TElementoGPS* elemento, TDatos_Tarvolin* modelo, const TSeleccionaElemento& selecciona,
+                TFinAlQuitar& fin)
+      : elemento_(elemento), modelo_(modelo), selecciona_(selecciona), fin_(fin) {}
 
   intptr_t Procedimiento(Dialog& d, Message& m);
 
@@ -83,6 +85,9 @@ class TEditorCampos {
   TElementoGPS* elemento_;
   TDatos_Tarvolin* modelo_;
   const TSeleccionaElemento& selecciona_;
+  // Every dialog opened from a row may meet the element's end: its answer is
+  // then written nowhere.
+  TFinAlQuitar& fin_;
   VectorP<TValCampo> opciones_{10, 100, true};
   int fila_ = -1;
   int campo_ = 0;
@@ -147,6 +152,7 @@ void TEditorCampos::Paso(Dialog& d, int desplazamiento) {
   if (hermanos.IndexOf(elemento_) < 0 || i < 0 || i >= hermanos.Count()) return;
   Fin_Edicion(d);
   elemento_ = hermanos.Get(i);
+  fin_.Muestra(elemento_);
   if (selecciona_) selecciona_(elemento_);
   Llena(d, false);
 }
@@ -162,7 +168,7 @@ void TEditorCampos::Edita(Dialog& d, int fila) {
   platform::ListView* lista = d.Control<platform::ListView>(kLista);
   if (fila < 0 || fila >= lista->ItemCount()) return;
   const int campo = static_cast<int>(lista->ItemParam(fila));
-  if (!elemento_->Es_Campo_Editable(campo) || !Confirma_Cambio()) return;
+  if (!elemento_->Es_Campo_Editable(campo) || !Confirma_Cambio() || fin_.Quitado()) return;
   TValCampo valor;
   elemento_->Retorna_Val_Campo_Global(campo, valor, true, false);
   fila_ = fila;
@@ -177,13 +183,15 @@ void TEditorCampos::Edita(Dialog& d, int fila) {
   }
   if (tipo == kCampoColor) {
     int color = valor.Valor_Entero();
-    if (!Dialogo_Color(color, nullptr)) return;
+    if (!Dialogo_Color(color, nullptr) || fin_.Quitado()) return;
     valor.valor = color;
     valor.texto.Clear();
     valor.texto.AppendInt(color);
   } else if (tipo == kCampoFechaHora && valor.objeto != nullptr) {
-    // A position: the coordinate entry writes it into the element itself.
-    if (!Dialogo_Coordenadas(*static_cast<TPuntoCoord*>(valor.objeto), modelo_)) return;
+    // A position: the coordinate entry's answer is written into the element itself.
+    TPuntoCoord posicion = *static_cast<TPuntoCoord*>(valor.objeto);
+    if (!Dialogo_Coordenadas(posicion, modelo_) || fin_.Quitado()) return;
+    *static_cast<TPuntoCoord*>(valor.objeto) = posicion;
   } else if ((tipo == kCampoIcono || tipo == kCampoNumero120) && elemento_->Retorna_Opciones_Campo(campo, opciones_) &&
              opciones_.Count() > 0) {
     int seleccion = -1;
@@ -201,7 +209,7 @@ void TEditorCampos::Edita(Dialog& d, int fila) {
     DString nombre;
     Nombre_Campo(campo, nombre);
     DString texto = lista->ItemText(fila, 1).c_str();
-    if (!InputTextDialog(nombre.Text(), Texto_Dialogo("ZarerADE", 1).c_str(), texto)) return;
+    if (!InputTextDialog(nombre.Text(), Texto_Dialogo("ZarerADE", 1).c_str(), texto) || fin_.Quitado()) return;
     valor.texto = texto;
     valor.valor = texto.ToDouble();
   }
@@ -224,6 +232,10 @@ void TEditorCampos::Edita_Adjuntos(Dialog& d, TValCampo& valor) {
   TVecFitxCont* antes = static_cast<TVecFitxCont*>(valor.objeto);
   TVecFitxCont* lista = antes;
   Dialogo_Adjuntos(lista, elemento_, modelo_);
+  if (fin_.Quitado()) {
+    if (lista != antes) delete lista;
+    return;
+  }
   if (lista != antes) {
     // The list the dialog made for the first attachment goes to the element.
     valor.objeto = lista;
@@ -346,7 +358,11 @@ intptr_t TEditorCampos::Procedimiento(Dialog& d, Message& m) {
 
 bool Dialogo_Puntos_Track(TElementoGPS* elemento, TDatos_Tarvolin* modelo, const TSeleccionaElemento& selecciona) {
   if (elemento == nullptr) return false;
-  TEditorCampos editor(elemento, modelo, selecciona);
-  return Ejecuta_Dialogo(Plantilla_Campos(), [&](Dialog& d, Message& m) { return editor.Procedimiento(d, m); }) ==
-         platform::kIdOk;
+  // Another program's request may delete the element shown (or close what
+  // holds it): the editor then ends, and no edit touches it again.
+  TFinAlQuitar fin(modelo, elemento);
+  TEditorCampos editor(elemento, modelo, selecciona, fin);
+  const int r = Ejecuta_Dialogo(Plantilla_Campos(),
+                                fin.Dialogo([&](Dialog& d, Message& m) { return editor.Procedimiento(d, m); }));
+  return r == platform::kIdOk && !fin.Quitado();
 }

@@ -11,6 +11,7 @@
 #include "services/config.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_modal.h"
+#include "ui/fin_al_quitar.h"
 #include "ui/grafica_track.h"
 #include "ui/menu_comandos.h"
 
@@ -40,13 +41,16 @@ void Pinta(Dialog& d, TGraficaTrack& g) {
 
 }  // namespace
 
-int Dialogo_Grafica_Track(TVolGPS& track) {
+int Dialogo_Grafica_Track(TVolGPS& track, TDatos_Tarvolin* modelo) {
   track.Recalculate();
+  // Another program's request may close the track while its graph shows: the
+  // dialog then ends, and paints it no more.
+  TFinAlQuitar fin(modelo, &track);
   TGraficaTrack grafica(&track, nullptr, false);
   platform::MenuRef menu;  // the hold menu shown last
   const platform::DialogTemplate plantilla{kDialogoGrafica, "", {0, 0, 240, 294},
                                            platform::kDialogFullScreen | platform::kDialogDoneButton, {}};
-  return Ejecuta_Dialogo(plantilla, [&](Dialog& d, Message& m) -> intptr_t {
+  return Ejecuta_Dialogo(plantilla, fin.Dialogo([&](Dialog& d, Message& m) -> intptr_t {
     switch (m.code) {
       case platform::kMsgInitDialog:
         d.SetCaption(Texto_Sin_Ampersand("Vuelos", 41));
@@ -79,5 +83,5 @@ int Dialogo_Grafica_Track(TVolGPS& track) {
       default:
         return 0;
     }
-  });
+  }));
 }

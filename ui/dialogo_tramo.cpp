@@ -8,6 +8,7 @@
 #include "ui/dialogo_color.h"
 #include "ui/dialogo_modal.h"
 #include "ui/dialogos_simples.h"
+#include "ui/fin_al_quitar.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -33,7 +34,7 @@ int16_t Ancho_De_Texto(const DString& texto) {
 
 }  // namespace
 
-bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
+bool Dialogo_Tramo_Track(TVolGPS& track, int punto, TDatos_Tarvolin* modelo) {
   // The values are copied out and written back under the track's lock: a live
   // track goes on changing while the dialog is open, and may drop the record
   // (its floating last point replaced) or the point itself.
@@ -52,9 +53,13 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
   }
   const std::string ancho_mostrado = std::to_string(ancho);
   const DString nombre_mostrado = nombre;
+  // Another program's request may close the track while the dialog shows: the
+  // dialog then ends, and nothing is written.
+  TFinAlQuitar fin(modelo, &track);
   // Changes the record of the segment that holds the point now; false when the
-  // point is gone.
+  // point or the track is gone.
   auto cambia = [&](const std::function<void(TDatosTramoTrack&)>& cambio) {
+    if (fin.Quitado()) return false;
     TThreadBlockElem cerrojo(&track, true);
     if (!cerrojo || punto >= track.Num_Puntos()) return false;
     cambio(*track.puntos[track.Inicio_Tramo(punto)].Crea_Tramo());
@@ -62,7 +67,7 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
     return true;
   };
   bool escrito = false;
-  const int r = Ejecuta_Dialogo(Plantilla(), [&](Dialog& d, Message& m) -> intptr_t {
+  const int r = Ejecuta_Dialogo(Plantilla(), fin.Dialogo([&](Dialog& d, Message& m) -> intptr_t {
     if (m.code == platform::kMsgInitDialog) {
       d.SetCaption(Texto_Dialogo("Vuelos", 210));
       d.SetItemText(1138, Texto_Dialogo("Vuelos", 21));
@@ -89,6 +94,6 @@ bool Dialogo_Tramo_Track(TVolGPS& track, int punto) {
       return 1;
     }
     return 0;
-  });
+  }));
   return r == platform::kIdOk && escrito;
 }

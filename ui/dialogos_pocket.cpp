@@ -62,15 +62,17 @@ bool TDialogosPocketVentana::Parametros_Proyeccion(const DString& titulo, TProye
   return Dialogo_Parametros_Proyeccion(titulo.Text(), proyeccion, datum, lugar);
 }
 
-bool TDialogosPocketVentana::Desplazamiento_Mapa(vector2D& desplazamiento) {
-  return Dialogo_Desplaza_Mapa(desplazamiento);
+bool TDialogosPocketVentana::Desplazamiento_Mapa(TElementoGPS& mapa, vector2D& desplazamiento) {
+  return Dialogo_Desplaza_Mapa(desplazamiento, &mapa, &visor_);
 }
 
 void TDialogosPocketVentana::Opciones(int modo) { ShowOptions(visor_, modo); }
 
-void TDialogosPocketVentana::Grafica_Track(TVolGPS& track) { Dialogo_Grafica_Track(track); }
+void TDialogosPocketVentana::Grafica_Track(TVolGPS& track) { Dialogo_Grafica_Track(track, &visor_); }
 
-bool TDialogosPocketVentana::Tramo_Track(TVolGPS& track, int punto) { return Dialogo_Tramo_Track(track, punto); }
+bool TDialogosPocketVentana::Tramo_Track(TVolGPS& track, int punto) {
+  return Dialogo_Tramo_Track(track, punto, &visor_);
+}
 
 void TDialogosPocketVentana::Edicion_Ruta(TRuta& ruta) { Muestra_Edicion_Ruta(visor_, *this, ruta); }
 

@@ -32,7 +32,7 @@ class TDialogosPocketVentana : public TDialogosPocket, public TServiciosLista {
                      std::vector<DString>& rutas) override;
   bool Parametros_Proyeccion(const DString& titulo, TProyeccion& proyeccion, int& datum,
                              const TPuntoCoord* lugar) override;
-  bool Desplazamiento_Mapa(vector2D& desplazamiento) override;
+  bool Desplazamiento_Mapa(TElementoGPS& mapa, vector2D& desplazamiento) override;
   void Opciones(int modo) override;
   void Grafica_Track(TVolGPS& track) override;
   bool Tramo_Track(TVolGPS& track, int punto) override;

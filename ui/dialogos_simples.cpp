@@ -9,6 +9,7 @@
 #include "core/filenames.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_modal.h"
+#include "ui/fin_al_quitar.h"
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -149,9 +150,10 @@ bool Dialogo_Elige_Track(const TVolGPS& track, DString& nombre) {
   return true;
 }
 
-bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento) {
+bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento, const TElementoGPS* mapa, TDatos_Tarvolin* modelo) {
   double x = desplazamiento.x, y = desplazamiento.y;
-  const int r = Ejecuta_Dialogo(Plantilla_Desplaza(), [&](Dialog& d, Message& m) -> intptr_t {
+  TFinAlQuitar fin(modelo, mapa);
+  const int r = Ejecuta_Dialogo(Plantilla_Desplaza(), fin.Dialogo([&](Dialog& d, Message& m) -> intptr_t {
     if (m.code == platform::kMsgInitDialog) {
       d.SetCaption(Texto_Dialogo("Mapas", 142));
       d.SetItemText(1046, std::to_string(Entero(x)));
@@ -173,8 +175,8 @@ bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento) {
       return 1;
     }
     return 0;
-  });
-  if (r != kOk) return false;
+  }));
+  if (r != kOk || fin.Quitado()) return false;
   desplazamiento.x = x;
   desplazamiento.y = y;
   return true;

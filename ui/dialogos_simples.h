@@ -9,6 +9,8 @@
 #include "core/vectores.h"
 
 class TAlarmaCampo;
+class TDatos_Tarvolin;
+class TElementoGPS;
 class TVolGPS;
 
 namespace platform {
@@ -31,12 +33,15 @@ bool Dialogo_Elige_Track(const TVolGPS& track, DString& nombre);
 // of its value kind; OK saves the record. The dialog's end code (1 OK).
 int Dialogo_Limites_Campo(TAlarmaCampo& limites, int campo);
 // Dialog 159: the two numbers of a map shift (shown as whole numbers); true on
-// OK with both written back.
-bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento);
+// OK with both written back. With `modelo` it ends as on Cancel (false) when
+// `mapa` is closed.
+bool Dialogo_Desplaza_Mapa(vector2D& desplazamiento, const TElementoGPS* mapa = nullptr,
+                           TDatos_Tarvolin* modelo = nullptr);
 // Dialog 165: the colour, width and name of the segment that holds the point
 // (its first point gets a segment record when it has none). True on OK, and
-// the track is then marked modified.
-bool Dialogo_Tramo_Track(TVolGPS& track, int punto);
+// the track is then marked modified. With `modelo` it ends as on Cancel, and
+// writes nothing, when the track is closed.
+bool Dialogo_Tramo_Track(TVolGPS& track, int punto, TDatos_Tarvolin* modelo = nullptr);
 
 // Fills combo `combo` of the dialog with the titles of the "*.BMP" files of the
 // folder (with `sin_simbolo` first the "no symbol" entry) and selects the one

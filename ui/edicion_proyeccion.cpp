@@ -45,9 +45,21 @@ void TEdicionProyeccion::Abre(const TProyeccion& holder, int datum, const TPunto
 void TEdicionProyeccion::Propone_Zona() {
   char zl[2];
   copia_.Zona_Letra(zl);
-  if (!con_lugar_ || copia_.Vacia() || !copia_.Proyeccion()->Zona_UTM() || zl[0] != 0) return;
-  Letra_Banda_Latitud(zl, lugar_.lat);
-  copia_.Pon_Zona_Letra(static_cast<char>(Zona_De_Longitud(lugar_.lon)), zl[1]);
+  if (copia_.Vacia() || !copia_.Proyeccion()->Zona_UTM() || zl[0] != 0) return;
+  if (con_lugar_) {
+    Letra_Banda_Latitud(zl, lugar_.lat);
+    copia_.Pon_Zona_Letra(static_cast<char>(Zona_De_Longitud(lugar_.lon)), zl[1]);
+    return;
+  }
+  // No place known: the zone the user gave last time, kept with the default
+  // projection (the automatic one has none).
+  TProyeccion defecto;
+  DString error;
+  if (!defecto.Lee_Texto(DString(Config().Default_Projection.Get()), error) || defecto.Vacia() ||
+      !defecto.Proyeccion()->Zona_UTM())
+    return;
+  defecto.Zona_Letra(zl);
+  if (zl[0] != 0) copia_.Pon_Zona_Letra(zl[0], zl[1]);
 }
 
 std::vector<TEdicionProyeccion::Opcion> TEdicionProyeccion::Opciones() {
@@ -86,10 +98,12 @@ void TEdicionProyeccion::Construye_Filas() {
     Fila fila;
     fila.tipo = p.tipo;
     fila.etiqueta = p.nombre;
+    // A number its own limits refuse (a zone still 0) is unset: its edit is
+    // left for the user to fill, as OK asks.
     if (p.tipo == TParamProy::kEntero && p.entero != nullptr) {
-      fila.texto.AppendInt(*p.entero);
+      if (p.Admite(*p.entero)) fila.texto.AppendInt(*p.entero);
     } else if (p.tipo == TParamProy::kByte && p.byte != nullptr) {
-      fila.texto.AppendInt(static_cast<int>(*p.byte));
+      if (p.Admite(*p.byte)) fila.texto.AppendInt(static_cast<int>(*p.byte));
     } else if (p.tipo == TParamProy::kHemisferio && p.bandera != nullptr) {
       fila.norte = *p.bandera != 0;
     } else {

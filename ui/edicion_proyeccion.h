@@ -33,8 +33,10 @@ class TEdicionProyeccion {
   // Starts editing a copy of the holder. An empty holder takes the setting
   // Coordenadas/Default_Projection; when that does not read, or gives a
   // projection the dialog does not offer, UTM. A negative datum becomes the
-  // setting Coordenadas/Datum. With `lugar`, a UTM zone left unset (0) takes
-  // that place's zone and hemisphere, now and when UTM is chosen later.
+  // setting Coordenadas/Datum. A UTM zone left unset (0) takes the zone and
+  // hemisphere of `lugar` when given, else those of the default projection
+  // when it has a zone, now and when UTM is chosen later; with neither its row
+  // is left empty.
   void Abre(const TProyeccion& holder, int datum, const TPuntoCoord* lugar = nullptr);
 
   // The projections the dialog offers, in the order of the projection list.

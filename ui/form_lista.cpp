@@ -52,7 +52,8 @@ int TForm_Lista::ShowList() {
 
 void TForm_Lista::Antes_De_Quitar(const TElementoGPS* elemento) {
   if (elemento == nullptr) return;
-  if (elemento == contexto) {
+  // The file, route or vector map listed, or what holds it (a vector map's map).
+  if (contexto != nullptr && contexto->Es_Parte_De(elemento)) {
     // Nothing is left to list: the rows go with their texts, and the form
     // ends without asking the model again (dialogo_ null from here on).
     filas.RemoveAll();

@@ -13,8 +13,9 @@
 // While it shows, a form hears the model's notice before an element goes
 // (another program's request answered inside the form's loop, a command of
 // the form or of a nested one): the element's row leaves at once, and when the
-// element is the form's `contexto` (the file or route whose children it lists)
-// the form empties and ends, so no row is ever drawn from a deleted element.
+// element is the form's `contexto` (the file, route or vector map whose
+// children it lists) or holds it (a vector map's map), the form empties and
+// ends, so no row is ever drawn from a deleted element.
 //
 // Threads: the user-interface thread.
 #include <cstdint>

@@ -93,7 +93,8 @@ std::vector<int> TGraficaTrack::Puntos_Curva(int primero, int ultimo) const {
 void TGraficaTrack::Calcula_Rango(TVisualizacionY& s) {
   double minimo = 0, maximo = 0;
   const int a = Hay_Tramo() ? tramo[0] : -1, b = Hay_Tramo() ? tramo[1] : -1;
-  if (elemento_ == nullptr || !elemento_->Rango_Valor(s.campo, minimo, maximo, 0, a, b)) minimo = maximo = 0;
+  s.con_valores = elemento_ != nullptr && elemento_->Rango_Valor(s.campo, minimo, maximo, 0, a, b);
+  if (!s.con_valores) minimo = maximo = 0;
   Redondea_Rango(minimo, maximo, s.paso);
   s.minimo = minimo;
   s.maximo = maximo;
@@ -259,7 +260,7 @@ void TGraficaTrack::Dibuja() {
 }
 
 void TGraficaTrack::Dibuja_Serie(TVisualizacionY& s, int estilo_serie, bool solo_ventana) {
-  if (elemento_ == nullptr || elemento_->Num_Puntos() == 0) return;
+  if (elemento_ == nullptr || elemento_->Num_Puntos() == 0 || !s.con_valores) return;
   int primero = 0, ultimo = elemento_->Num_Puntos() - 1;
   if (solo_ventana) {
     primero = elemento_->Indice_Punto_Tiempo(ventana_[0], false);

@@ -51,6 +51,7 @@ struct TVisualizacionY {
   double escala;  // world units per value unit
   double paso;    // tick step
   double minimo = 0, maximo = 0, rango = 0;
+  bool con_valores = false;  // some point has the quantity (a track without altitudes has none)
   double base = 0;      // world y of the minimum
   double posicion = 0;  // world x of the axis line
   TColorIG color;

@@ -25,6 +25,7 @@
 #include "ui/dialogos_simples.h"
 #include "ui/dll_dialogos.h"
 #include "ui/ficheros_elementos.h"
+#include "ui/fin_al_quitar.h"
 #include "ui/menu_comandos.h"
 #include "ui/mensajes.h"
 #include "ui/pide_fichero.h"
@@ -265,10 +266,12 @@ intptr_t Pagina_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDa
 }  // namespace
 
 bool Dialogo_Adjuntos(TVecFitxCont*& adjuntos, TElementoGPS* propietario, TDatos_Tarvolin* modelo) {
-  return Ejecuta_Dialogo(Plantilla_Adjuntos(), [&](Dialog& d, Message& m) -> intptr_t {
-           if (m.code == platform::kMsgInitDialog) d.SetCaption(Texto_Dialogo("ZarerADE", 124));
-           return Pagina_Adjuntos(adjuntos, propietario, modelo, d, m);
-         }) == platform::kIdOk;
+  TFinAlQuitar fin(modelo, propietario);
+  const int r = Ejecuta_Dialogo(Plantilla_Adjuntos(), fin.Dialogo([&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == platform::kMsgInitDialog) d.SetCaption(Texto_Dialogo("ZarerADE", 124));
+    return Pagina_Adjuntos(adjuntos, propietario, modelo, d, m);
+  }));
+  return r == platform::kIdOk && !fin.Quitado();
 }
 
 bool Hoja_Propiedades_Baliza(TBaliza* b, bool nueva, TDatos_Tarvolin* modelo) {
@@ -280,35 +283,22 @@ bool Hoja_Propiedades_Baliza(TBaliza* b, bool nueva, TDatos_Tarvolin* modelo) {
   platform::FindDialogTemplate(145, pagina_coordenadas);
   // Another program's request may delete the waypoint (or close its file)
   // while the sheet shows: the sheet then ends, and no page touches it again.
-  bool quitada = false;
-  platform::WinHandle hoja = 0;
-  const auto pagina = [&](platform::DialogProc proc) -> platform::DialogProc {
-    return [&, proc](Dialog& d, Message& m) -> intptr_t {
-      if (hoja == 0) hoja = windows->Parent(d.Handle());
-      return quitada ? 0 : proc(d, m);
-    };
-  };
+  TFinAlQuitar fin(modelo, b);
   std::vector<platform::PropertyPage> paginas;
   paginas.push_back({Plantilla_Estilo(),
-                     pagina([b, modelo](Dialog& d, Message& m) { return Pagina_Estilo(b, modelo, d, m); }),
+                     fin.Pagina([b, modelo](Dialog& d, Message& m) { return Pagina_Estilo(b, modelo, d, m); }),
                      Texto_Dialogo("Vuelos", 64)});
-  paginas.push_back({pagina_coordenadas, pagina(coordenadas->Procedimiento()), Texto_Dialogo("Opciones", 1)});
-  paginas.push_back({Plantilla_General(), pagina([b](Dialog& d, Message& m) { return Pagina_General(b, d, m); }),
+  paginas.push_back({pagina_coordenadas, fin.Pagina(coordenadas->Procedimiento()), Texto_Dialogo("Opciones", 1)});
+  paginas.push_back({Plantilla_General(), fin.Pagina([b](Dialog& d, Message& m) { return Pagina_General(b, d, m); }),
                      Texto_Dialogo("Balizas", 38)});
   paginas.push_back({Plantilla_Adjuntos(),
-                     pagina([b, modelo](Dialog& d, Message& m) {
+                     fin.Pagina([b, modelo](Dialog& d, Message& m) {
                        return Pagina_Adjuntos(b->adjuntos, b, modelo, d, m);
                      }),
                      Texto_Dialogo("ZarerADE", 124)});
-  const int suscripcion = modelo == nullptr ? -1 : modelo->Suscribe_Antes_De_Quitar([&](const TElementoGPS* e) {
-    if (quitada || (e != b && e != b->Padre())) return;
-    quitada = true;
-    if (Dialog* d = platform::DialogOf(*windows, hoja)) d->End(platform::kIdCancel);
-  });
   const int respuesta =
       platform::PropertySheet(*windows, 0, Texto_Sin_Ampersand("Balizas", nueva ? 4 : 7), std::move(paginas));
-  if (modelo != nullptr) modelo->Anula_Antes_De_Quitar(suscripcion);
-  if (quitada) return false;
+  if (fin.Quitado()) return false;
   const bool aceptada = respuesta == platform::kIdOk;
   if (!b->id_base_datos.IsEmpty()) {
     // A database waypoint is stored at once: its file is saved whatever the answer.

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace jpeg_indice {
 namespace {
 
-// The file's bytes in order, read a large block at a time.
+// The file's bytes in order from `desde` (where the file stands), read a
+// block at a time: no more than a block past the rows indexed.
 class Bytes {
  public:
-  explicit Bytes(std::FILE* f) : f_(f), bloque_(size_t(1) << 20) {}
+  Bytes(std::FILE* f, long long desde) : f_(f), bloque_(size_t(64) << 10), inicio_(desde) {}
   // The next byte, -1 at the end of the file.
   int Siguiente() {
     if (p_ == n_) {
@@ -23,12 +25,18 @@ class Bytes {
   }
   // The offset in the file of the byte Siguiente gives next.
   long long Posicion() const { return inicio_ + static_cast<long long>(p_); }
+  // The bytes left in the block, to be taken by Avanza.
+  const uint8_t* Quedan(size_t* n) const {
+    *n = n_ - p_;
+    return bloque_.data() + p_;
+  }
+  void Avanza(size_t n) { p_ += n; }
 
  private:
   std::FILE* f_;
   std::vector<uint8_t> bloque_;
   size_t n_ = 0, p_ = 0;
-  long long inicio_ = 0;
+  long long inicio_;
 };
 
 // Codes up to this many bits are decoded at one look.
@@ -38,6 +46,10 @@ constexpr int kMirada = 11;
 struct Tabla {
   bool definida = false;
   uint16_t rapida[1 << kMirada] = {};  // (length << 8) | symbol; 0: a longer code
+  // An AC code and the bits of its value at one look: (coefficients it
+  // passes << 5) | bits, 64 coefficients at the end of the block; 0 when they
+  // are longer than the look.
+  uint16_t salto[1 << kMirada] = {};
   int maximo[17] = {};        // the largest code of each length, -1 when none
   int minimo[17] = {};
   int primero[17] = {};  // index of that length's first symbol
@@ -60,9 +72,14 @@ bool Prepara(const uint8_t* cuentas, const uint8_t* simbolos, int total, Tabla* 
         c->largo[s] = static_cast<uint8_t>(l);
         c->codigo[s] = static_cast<uint16_t>(codigo);
       }
-      if (l <= kMirada)
-        for (int r = 0; r < (1 << (kMirada - l)); ++r)
-          t->rapida[(codigo << (kMirada - l)) | r] = static_cast<uint16_t>((l << 8) | s);
+      if (l > kMirada) continue;
+      const int corrida = s >> 4, valor = s & 15;
+      const int paso = valor != 0 ? corrida + 1 : corrida == 15 ? 16 : 64;
+      for (int r = 0; r < (1 << (kMirada - l)); ++r) {
+        const int i = (codigo << (kMirada - l)) | r;
+        t->rapida[i] = static_cast<uint16_t>((l << 8) | s);
+        if (l + valor <= kMirada) t->salto[i] = static_cast<uint16_t>((paso << 5) | (l + valor));
+      }
     }
     t->maximo[l] = cuentas[l - 1] > 0 ? codigo - 1 : -1;
     codigo <<= 1;
@@ -78,6 +95,23 @@ class Bits {
   explicit Bits(Bytes* b) : b_(b) {}
   bool Llena() {
     while (n_ <= 56) {
+      size_t quedan = 0;
+      const uint8_t* p = b_->Quedan(&quedan);
+      if (fin_ < 0 && quedan > 0 && p[0] != 0xFF) {
+        // The bytes up to the next 0xFF at once, as many as fit.
+        const long long pos = b_->Posicion();
+        const size_t cabe = std::min(quedan, static_cast<size_t>(64 - n_) / 8);
+        size_t i = 0;
+        for (; i < cabe && p[i] != 0xFF; ++i) {
+          acc_ = (acc_ << 8) | p[i];
+          posiciones_[(cargados_ + static_cast<long long>(i)) & 7] = pos + static_cast<long long>(i);
+        }
+        b_->Avanza(i);
+        cargados_ += static_cast<long long>(i);
+        datos_ += static_cast<long long>(i);
+        n_ += 8 * static_cast<int>(i);
+        continue;
+      }
       int v = 0;
       const long long pos = b_->Posicion();
       if (fin_ < 0) {
@@ -109,12 +143,25 @@ class Bits {
     }
     return true;
   }
+  // Skips the first `k` bits of the first byte: a mark's bit.
+  void Salta(int k) {
+    Llena();
+    n_ -= k;
+  }
   int Mira(int k) const { return static_cast<int>((acc_ >> (n_ - k)) & ((1u << k) - 1)); }
   void Toma(int k) { n_ -= k; }
   int Lee(int k) {
     const int v = Mira(k);
     n_ -= k;
     return v;
+  }
+  // The coefficients an AC code and its value pass, taken at one look; 0
+  // when they are longer (nothing taken).
+  int Salto(const Tabla& t) {
+    if (n_ < 32) Llena();
+    const uint16_t e = t.salto[Mira(kMirada)];
+    n_ -= e & 31;
+    return e >> 5;
   }
   // The symbol of the next code, -1 when none matches.
   int Simbolo(const Tabla& t) {
@@ -154,7 +201,7 @@ class Bits {
   long long posiciones_[8] = {};        // file offsets of the last bytes taken in
 };
 
-int Extiende(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+int Signo(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
 
 // A DC value no 8-bit image reaches (its coefficients lie within +-2047 x 8).
 constexpr int kMaximoDc = 1 << 16;
@@ -164,9 +211,13 @@ constexpr int kMaximoDc = 1 << 16;
 bool Bloque(Bits& bits, const Tabla& dc, const Tabla& ac, int* prediccion) {
   const int s = bits.Simbolo(dc);
   if (s < 0 || s > 15) return false;
-  if (s > 0) *prediccion += Extiende(bits.Lee(s), s);
+  if (s > 0) *prediccion += Signo(bits.Lee(s), s);
   if (std::abs(*prediccion) > kMaximoDc) return false;
   for (int k = 1; k < 64; ++k) {
+    if (const int paso = bits.Salto(ac); paso != 0) {
+      k += paso - 1;
+      continue;
+    }
     const int rs = bits.Simbolo(ac);
     if (rs < 0) return false;
     const int r = rs >> 4, t = rs & 15;
@@ -407,39 +458,66 @@ void PonDos(std::vector<uint8_t>* s, size_t donde, int v) {
 
 }  // namespace
 
-bool Construye(std::FILE* f, Indice* x) {
-  *x = Indice();
+struct Tablas {
   Tabla dc[4], ac[4];
-  if (std::fseek(f, 0, SEEK_SET) != 0 || !Cabecera(f, x, dc, ac)) return false;
-  const long long inicio = std::ftell(f);
-  if (inicio < 0) return false;
-  Bytes bytes(f);
-  // Bytes counts from where it starts reading: the scan's start.
-  Bits bits(&bytes);
+};
+
+bool Abre(std::FILE* f, Indice* x) {
+  auto tablas = std::make_shared<Tablas>();
+  if (std::fseek(f, 0, SEEK_SET) != 0 || !Cabecera(f, x, tablas->dc, tablas->ac)) return false;
+  x->tablas = std::move(tablas);
   const int filas = (x->alto + x->alto_mcu - 1) / x->alto_mcu;
   x->marcas.resize(static_cast<size_t>(filas) * static_cast<size_t>(x->tramos) + 1);
-  int prediccion[4] = {};
-  for (size_t k = 0; k < x->marcas.size(); ++k) {
-    Marca& m = x->marcas[k];
-    if (!bits.Marca(&m)) return false;
-    m.byte += inicio;
-    std::copy(prediccion, prediccion + 4, m.dc);
-    if (k + 1 == x->marcas.size()) break;
-    const int desde = static_cast<int>(k % static_cast<size_t>(x->tramos)) * x->mcus_tramo;
-    for (int u = desde; u < std::min(x->mcus_fila, desde + x->mcus_tramo); ++u) {
+  return true;
+}
+
+bool Extiende(std::FILE* f, Indice* x, int filas) {
+  const size_t hasta = std::min(x->marcas.size(), static_cast<size_t>(filas) * static_cast<size_t>(x->tramos) + 1);
+  const size_t listas = x->listas.load(std::memory_order_relaxed);  // set by this thread alone
+  if (listas >= hasta) return true;
+  if (x->fallido) return false;
+  // From the last mark set, whose stretch is read again to reach the next
+  // (the marks set are not written again: zones may be reading them), or
+  // from the scan's start, where the header read ends.
+  size_t k = listas > 0 ? listas - 1 : 0;
+  Marca desde;
+  if (listas > 0) desde = x->marcas[k];
+  else desde.byte = static_cast<long long>(x->cabecera.size());
+  if (std::fseek(f, desde.byte, SEEK_SET) != 0) return false;
+  Bytes bytes(f, desde.byte);
+  Bits bits(&bytes);
+  bits.Salta(desde.bit);
+  int prediccion[4];
+  std::copy(desde.dc, desde.dc + 4, prediccion);
+  const Tabla* dc = x->tablas->dc;
+  const Tabla* ac = x->tablas->ac;
+  const auto danado = [x] {
+    x->fallido = true;
+    return false;
+  };
+  for (;; ++k) {
+    if (k >= listas) {
+      Marca& m = x->marcas[k];
+      if (!bits.Marca(&m)) return danado();
+      std::copy(prediccion, prediccion + 4, m.dc);
+    }
+    if (k + 1 == hasta) break;
+    const int primera = static_cast<int>(k % static_cast<size_t>(x->tramos)) * x->mcus_tramo;
+    for (int u = primera; u < std::min(x->mcus_fila, primera + x->mcus_tramo); ++u) {
       for (int i = 0; i < x->componentes; ++i)
         for (int b = 0; b < x->bloques[i]; ++b)
-          if (!Bloque(bits, dc[x->tabla_dc[i]], ac[x->tabla_ac[i]], &prediccion[i])) return false;
+          if (!Bloque(bits, dc[x->tabla_dc[i]], ac[x->tabla_ac[i]], &prediccion[i])) return danado();
       // Zeros past the end would decode as blocks for as many rows as the header claims.
-      if (bits.Agotado()) return false;
+      if (bits.Agotado()) return danado();
     }
   }
+  x->listas.store(hasta, std::memory_order_release);
   return true;
 }
 
 bool Extrae(std::FILE* f, const Indice& x, int a, int b, int t0, int t1, std::vector<uint8_t>* salida,
             Desplazamiento* d) {
-  if (a < 0 || b < a || b >= x.Filas() || t0 < 0 || t1 <= t0 || t1 > x.tramos) return false;
+  if (a < 0 || b < a || b >= x.Filas() || !x.Indexadas(b + 1) || t0 < 0 || t1 <= t0 || t1 > x.tramos) return false;
   const auto marca = [&x](int fila, int tramo) -> const Marca& {
     return x.marcas[static_cast<size_t>(fila) * static_cast<size_t>(x.tramos) + static_cast<size_t>(tramo)];
   };

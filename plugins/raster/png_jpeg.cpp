@@ -9,14 +9,14 @@
 // back to a scale seen before asks for the same zones again. A JPEG keeps its
 // overview at 1/8, decoded whole the first time a zone needs it, from which
 // every zone reduced 8 times or more is sampled, and the index of its scan
-// (jpeg_indice.h), built the first time a finer zone needs it, from which
-// each finer zone is decoded from its own part of its own rows of the file
-// instead of from its top; the zones decoded at finer scales (and PNG zones)
-// are kept, the least recently used going first, within a bound. The index
-// takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000 colour
-// JPEG, some 8 MiB at most). A PNG zone is decoded
-// from the top of the file: its rows are one zlib stream, each row filtered
-// against the one above, with no place to start in the middle.
+// (jpeg_indice.h), built as deep as the finer zones asked for so far reach,
+// from which each finer zone is decoded from its own part of its own rows of
+// the file instead of from its top; the zones decoded at finer scales (and
+// PNG zones) are kept, the least recently used going first, within a bound.
+// The index takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000
+// colour JPEG, some 8 MiB at most). A PNG zone is decoded from the top of the
+// file: its rows are one zlib stream, each row filtered against the one
+// above, with no place to start in the middle.
 //
 // Zones come out top-down: palette PNGs as 8-bit images with their palette,
 // grey images as 8-bit grey, colour images as 24-bit and images with an alpha
@@ -100,7 +100,7 @@ struct Imagen {
   std::vector<uint8_t> vista;  // the image at 1/8; empty when not kept
   int ancho_vista = 0;
 
-  std::mutex cerrojo_indice;  // held while the scan is indexed, so it is indexed once
+  std::mutex cerrojo_indice;  // held while the scan is indexed, so each row is indexed once
   bool indice_intentado = false;
   std::unique_ptr<jpeg_indice::Indice> indice;  // null when the file has none
 };
@@ -497,25 +497,34 @@ bool Vista(Imagen* img) {
   return true;
 }
 
-// The JPEG's scan index, built the first time a zone needs it (a second
-// reader waits for it); null when the file cannot be indexed.
-const jpeg_indice::Indice* IndiceDe(Imagen* img) {
+// The JPEG's scan index, its header read the first time a zone needs it;
+// null when the file cannot be indexed.
+jpeg_indice::Indice* IndiceDe(Imagen* img) {
   std::lock_guard<std::mutex> l(img->cerrojo_indice);
   if (img->indice_intentado) return img->indice.get();
   img->indice_intentado = true;
   std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
   if (f == nullptr) return nullptr;
   auto indice = std::make_unique<jpeg_indice::Indice>();
-  if (jpeg_indice::Construye(f, indice.get())) img->indice = std::move(indice);
+  if (jpeg_indice::Abre(f, indice.get())) img->indice = std::move(indice);
   std::fclose(f);
   return img->indice.get();
 }
 
+// Whether the index holds the rows of blocks above `filas`: those not yet
+// indexed are indexed from `f` (another reader extending it meanwhile is
+// waited for); false when the scan is damaged before.
+bool Indexa(Imagen* img, jpeg_indice::Indice* indice, int filas, std::FILE* f) {
+  if (indice->Indexadas(filas)) return true;
+  std::lock_guard<std::mutex> l(img->cerrojo_indice);
+  return jpeg_indice::Extiende(f, indice, filas);
+}
+
 // A zone of whole rows starting in the image's first two rows of blocks (the
 // index would start it at the first anyway) is decoded from the file's start
-// as fast as from the index, whose building reads the whole scan once more:
-// a whole image read once (a conversion, a first look at full size) costs one
-// pass, not two.
+// as fast as from the index, whose building reads its rows once more: a whole
+// image read once (a conversion, a first look at full size) costs one pass,
+// not two.
 bool DesdeArribaEntera(const Imagen* img, int left, int right, int top) {
   return top < 32 && left == 0 && right == img->ancho;
 }
@@ -546,14 +555,15 @@ Formato Firma(std::FILE* f, bool* conocida) {
 // of its own rows of blocks, with one more row above and below and the
 // margins on each side: chroma is smoothed across rows and columns, so the
 // zone's edge pixels then come out as in a decode of the whole image.
-bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, int bpp,
-                    const jpeg_indice::Indice* indice, TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+bool DecodificaZona(Imagen* img, const Muestreo& m, int escala, int left, int bpp, jpeg_indice::Indice* indice,
+                    TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
   std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
   if (f == nullptr) {
     Texto(error, "Cannot open the file " + img->fichero);
     return false;
   }
-  // The index reads a stretch of each row: unbuffered, no more than those bytes.
+  // The index reads a stretch of each row, and indexes in blocks of its own:
+  // unbuffered, no more than those bytes.
   if (indice != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
   ++g_decodificaciones;
   std::vector<uint8_t> memoria;
@@ -593,9 +603,11 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
       const int t0 = recorta ? x0 * escala / tramo : 0;
       const int t1 = recorta ? std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo) : indice->tramos;
       // A flat unit may lack the codes for its steps: the whole rows then.
+      // A scan damaged above the zone's last row: from the top, as the
+      // library decodes it.
       jpeg_indice::Desplazamiento d;
-      if (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||
-          jpeg_indice::Extrae(f, *indice, a, b, 0, indice->tramos, &trozo, &d)) {
+      if (Indexa(img, indice, b + 1, f) && (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||
+                                            jpeg_indice::Extrae(f, *indice, a, b, 0, indice->tramos, &trozo, &d))) {
         desde_indice = m;
         for (int& y : desde_indice.ys) y += d.filas / escala;
         for (int& x : desde_indice.xs) x += d.columnas / escala;
@@ -605,6 +617,8 @@ bool DecodificaZona(const Imagen* img, const Muestreo& m, int escala, int left, 
         fuente.f = nullptr;
         fuente.datos = trozo.data();
         fuente.largo = trozo.size();
+      } else {
+        std::rewind(f);  // indexing or extracting moved it; the decode reads from the start
       }
     }
     ok = DecodificaJpeg(&fuente, filas, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
@@ -655,7 +669,7 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
   if (img->guarda && escala == kEscalaVista && Vista(img)) {
     DeLaVista(img, m, bpp, peticion->pixels, peticion->bytes_fila);
   } else if (!img->guarda || !Recupera(img, clave, bpp, peticion)) {
-    const jpeg_indice::Indice* indice =
+    jpeg_indice::Indice* indice =
         img->guarda && img->formato == Formato::kJpeg && !DesdeArribaEntera(img, left, right, top) ? IndiceDe(img)
                                                                                                     : nullptr;
     if (!DecodificaZona(img, m, escala, left, bpp, indice, peticion, error)) return TARVO_ZONA_ERROR;

@@ -462,7 +462,7 @@ class DialogosOpcionesLapiz : public TDialogosPocket {
   void Elige_Canal() override {}
   bool Pide_Ficheros(int, const DString&, bool, bool, std::vector<DString>&) override { return false; }
   bool Parametros_Proyeccion(const DString&, TProyeccion&, int&, const TPuntoCoord*) override { return false; }
-  bool Desplazamiento_Mapa(vector2D&) override { return false; }
+  bool Desplazamiento_Mapa(TElementoGPS&, vector2D&) override { return false; }
   void Grafica_Track(TVolGPS&) override {}
   bool Tramo_Track(TVolGPS&, int) override { return false; }
   void Edicion_Ruta(TRuta&) override {}

@@ -1,6 +1,7 @@
 #pragma once
 // A private virtual X server for real-window tests and benchmarks, and small
 // helpers that run the X tools (xdotool, ImageMagick's import) against it.
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,8 +26,11 @@ extern char** environ;
 namespace guitest {
 
 // Runs a program without a shell and gives what it wrote to standard output;
-// false when it could not start or exited with a failure.
-inline bool RunCapture(const std::vector<std::string>& args, std::string& out) {
+// false when it could not start, exited with a failure or was still running
+// after `bound` (then killed: import waits forever on a window whose program
+// died, as a program a fault ended leaves it).
+inline bool RunCapture(const std::vector<std::string>& args, std::string& out,
+                       std::chrono::milliseconds bound = testenv::kWaitBound) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -41,12 +45,30 @@ inline bool RunCapture(const std::vector<std::string>& args, std::string& out) {
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   out.clear();
+  const auto limit = std::chrono::steady_clock::now() + bound;
+  bool inTime = true;
   char buf[4096];
-  for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  while (rc == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count();
+    pollfd ready{fds[0], POLLIN, 0};
+    const int r = left <= 0 ? 0 : poll(&ready, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      inTime = false;
+      break;
+    }
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
   close(fds[0]);
+  if (rc != 0) return false;
+  if (!inTime) kill(pid, SIGKILL);
   int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return inTime && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The pixels an X window shows, as RGB565 rows from the top: ImageMagick's

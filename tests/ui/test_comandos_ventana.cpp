@@ -50,6 +50,7 @@
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/idioma.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -103,27 +104,6 @@ void Ids_Lista(const TVectorComandas& lista, std::set<int>& ids) {
     ids.insert(c.id);
   }
 }
-
-// Every setting's value, put back when this goes: the commands change settings,
-// which the tests run after these must not inherit.
-class AjustesGuardados {
- public:
-  AjustesGuardados() {
-    for (const TConfiguracion::Declared& d : Config().Variables()) {
-      DString texto;
-      d.variable->GetAsText(texto);
-      valores_.emplace_back(d.variable, texto);
-    }
-  }
-  ~AjustesGuardados() {
-    for (auto& [variable, texto] : valores_) variable->SetFromText(texto.Text());
-  }
-  AjustesGuardados(const AjustesGuardados&) = delete;
-  AjustesGuardados& operator=(const AjustesGuardados&) = delete;
-
- private:
-  std::vector<std::pair<TvarConfig*, DString>> valores_;
-};
 
 using Fabrica = std::function<TElementoGPS*()>;
 
@@ -234,7 +214,8 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     return campos;
   }
 
-  AjustesGuardados ajustes_;
+  // The commands change settings, which the tests run after these must not inherit.
+  testenv::AjustesGuardados ajustes_;
   uitest::IdiomaCargado idioma_;
   platform::DialogDriver previo_;
   std::vector<int> dialogos_;

@@ -83,4 +83,26 @@ TEST_F(DialogoGrafica, AHoldOnTheGraphOpensTheAxisMenu) {
   Config().ParamX_Graficas.Set(0);
 }
 
+// A track none of whose points has an altitude (a GPX without <ele>) shows
+// its graph without an altitude curve: the missing altitudes were drawn as
+// -9999 m on a range of none, billions of pixels off (the sanitizer build
+// stopped at the float to int conversion).
+TEST_F(DialogoGrafica, ATrackWithoutAltitudesDrawsNoAltitudeCurve) {
+  TVolGPS track(nullptr);
+  for (int s = 0; s < 10; ++s) track.Anyade_Punto(tracktest::Punto_Metros(s * 30.0, 0, kAltitudSinDato, s * 60), false);
+  track.Recalculate();
+  double minimo = 0, maximo = 0;
+  EXPECT_FALSE(track.Rango_Valor(6, minimo, maximo, 0, -1, -1));
+  Config().ParamX_Graficas.Set(0);
+  guitest::DialogScript guion;
+  guion.Act(kDialogoGrafica, [](platform::Dialog& d) {
+    for (int eje : {kCmdGraficaDistancia, kCmdGraficaTiempo}) {
+      d.Command(eje);
+      d.Windows().RunUntilIdle();
+    }
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_EQ(Dialogo_Grafica_Track(track), platform::kIdOk);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/window_system.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
 #include "tests/ui/file_browser_script.h"
@@ -72,6 +73,8 @@ class Pequenyos : public ::testing::Test {
  protected:
   void SetUp() override { dlgtest::CargaEntorno(); }
   void TearDown() override { dlgtest::Restaura_Botones(); }
+  // The projection dialog's OK stores the default projection.
+  testenv::AjustesGuardados ajustes_;
 };
 
 TEST_F(Pequenyos, TextInputTakesTheTypedTextAndRefusesAnEmptyOne) {

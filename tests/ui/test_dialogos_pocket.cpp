@@ -435,27 +435,32 @@ TEST_F(DialogosPocket, AShapefileOnAGridOrDatumOfItsOwnLandsWhereTheUserPlacesIt
 }
 
 // A shapefile in metres without its projection file cannot tell its zone: the
-// projection dialog proposes the UTM zone of the place on view (the sample map,
-// in Sweden), as it opens and when UTM is chosen again, not zone 0. (A zone the
+// projection dialog proposes the UTM zone of the place on view (the sample
+// map, in Sweden), as it opens and when UTM is chosen again, not zone 0. With
+// nothing open no place is known, and the automatic default projection has no
+// zone: the zone is left for the user to fill, where it showed 0. (A zone the
 // user gave last time, kept as the default projection, is proposed as it is.)
 TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
-  Config().Default_Projection.Set(Config().Default_Projection.Default());
   Carga_PlugIns();
   Instala_Ficheros_Dialogos(visor_);
-  ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);
-  TPuntoCoord centro;
-  ASSERT_TRUE(visor_.Posicion_Centro(centro));
-  const std::string zona = std::to_string(Zona_De_Longitud(centro.lon));
-  ASSERT_NE(zona, "0");
   const std::string origen = testenv::FixtureDir() + "vector/world/etrs89_utm30_esri";
   for (const char* ext : {".shp", ".shx", ".dbf"}) fs::copy_file(origen + ext, carpeta_ + "sin_prj" + ext);
-  auto propuesta = [&](Dialog& d, const char* cuando) {
-    SCOPED_TRACE(cuando);
-    EXPECT_EQ(d.Control<platform::ComboBox>(1018)->Text(), "Universal Transverse Mercator");
-    EXPECT_EQ(d.ItemText(3001), zona);
-    EXPECT_EQ(d.Control<platform::ComboBox>(3003)->Text(), "N");
-  };
-  {
+  for (const bool con_mapa : {false, true}) {
+    SCOPED_TRACE(con_mapa ? "the sample map" : "nothing open");
+    std::string zona;
+    if (con_mapa) {
+      ASSERT_NE(visor_.Abre_Mapa(Copia_Mapa().c_str(), 0, true, false), nullptr);
+      TPuntoCoord centro;
+      ASSERT_TRUE(visor_.Posicion_Centro(centro));
+      zona = std::to_string(Zona_De_Longitud(centro.lon));
+      ASSERT_NE(zona, "0");
+    }
+    auto propuesta = [&](Dialog& d, const char* cuando) {
+      SCOPED_TRACE(cuando);
+      EXPECT_EQ(d.Control<platform::ComboBox>(1018)->Text(), "Universal Transverse Mercator");
+      EXPECT_EQ(d.ItemText(3001), zona);
+      EXPECT_EQ(d.Control<platform::ComboBox>(3003)->Text(), "N");
+    };
     guitest::DialogScript guion;
     guion.Press(167, "are not degrees and it has no projection file (.prj)", 1012)
         .Act(kDlgProyeccionPocket, [&](Dialog& d) {
@@ -471,8 +476,8 @@ TEST_F(DialogosPocket, TheProjectionDialogProposesTheZoneOfThePlaceOnView) {
         });
     EXPECT_EQ(visor_.Abridor().Abre_Fichero((carpeta_ + "sin_prj.shp").c_str(), TAbridorFicheros::kModoAbrir),
               nullptr);
+    EXPECT_FALSE(fs::exists(carpeta_ + "sin_prj.IMP"));
   }
-  EXPECT_FALSE(fs::exists(carpeta_ + "sin_prj.IMP"));
 }
 
 // 365: the shift the user gives goes into the map's calibration offset; the
@@ -510,7 +515,9 @@ TEST_F(DialogosPocket, MapShiftAndAvailableMaps) {
   }
 }
 
-// 322 on a shapefile map: its one layer in the field editor.
+// 322 on a shapefile map: its one layer in the field editor. Open while the
+// maps are closed (302, as another program's request closes them), the editor
+// ends as on Cancel, reading and writing nothing of the layer gone with its map.
 TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
   REQUIRE_SHARED_TESTDATA();
   Carga_PlugIns();
@@ -527,6 +534,17 @@ TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
   EXPECT_EQ(visor_.Accion_Elemento(354, mapa, 0), 1);
   TBalizas suelta;
   EXPECT_EQ(visor_.Accion_Elemento(364, &suelta, 0), 1);
+  const std::string nombre = mapa->Nombre().Text();
+  guion.Act(kDlgCamposPocket, [&](Dialog& d) {
+    EXPECT_TRUE(Comando(302));
+    d.Windows().Invalidate(d.Handle());
+    d.Windows().RunUntilIdle();
+    EXPECT_TRUE(d.Ended());
+    d.Press(platform::kIdOk);
+  });
+  EXPECT_TRUE(Comando(322));
+  for (int i = 0; i < visor_.Coleccion_Mapas.Num_Mapas(); ++i)
+    EXPECT_NE(visor_.Coleccion_Mapas.Mapa(i)->Nombre().Text(), nombre);
 }
 
 // A shapefile opened as a vector map and edited through the polyline editing
@@ -574,6 +592,37 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   for (const auto& f : fs::directory_iterator(carpeta_))
     EXPECT_TRUE(f.path().extension() != ".tmp" && f.path().filename().string().find("~") == std::string::npos)
         << f.path();
+}
+
+// A vector map's layer list open while the maps are closed (302, as another
+// program's request closes them): the list ends, its rows (the layers, gone
+// with the map) read no more.
+TEST_F(DialogosPocket, TheLayerListEndsWhenItsMapCloses) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  TMapa* mapa = Abre_Shapefile("shapelib/mexico/rivers.shp");
+  ASSERT_NE(mapa, nullptr);
+  ASSERT_NE(mapa->adjunto, nullptr);
+  guitest::DialogScript guion;
+  guion.Act(kDlgListaPocket, [&](Dialog& d) {
+    EXPECT_TRUE(Comando(302));
+    EXPECT_TRUE(d.Ended());
+  });
+  visor_.dialogos->Muestra_Capas(*mapa->adjunto);
+}
+
+// The polylines of a shapefile edited on the map (318) while the maps are
+// closed (302, as another program's request closes them): the editing ends as
+// its end command ends it; it stayed on with no set to edit.
+TEST_F(DialogosPocket, ThePolylineEditingEndsWhenItsMapCloses) {
+  REQUIRE_SHARED_TESTDATA();
+  Carga_PlugIns();
+  ASSERT_NE(Abre_Shapefile("shapelib/mexico/rivers.shp"), nullptr);
+  ASSERT_NE(Edita_Polilineas(), nullptr);
+  ASSERT_TRUE(visor_.Editando_Puntos());
+  EXPECT_TRUE(Comando(302));
+  EXPECT_FALSE(visor_.Editando_Puntos());
+  EXPECT_EQ(visor_.polilineas_editadas, nullptr);
 }
 
 // A polyline deleted (1607, as another program's request can while the stylus

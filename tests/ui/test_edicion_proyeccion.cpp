@@ -7,6 +7,7 @@
 #include "geodesy/proyeccion.h"
 #include "geodesy/proyeccion_virtual.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/edicion_proyeccion.h"
 
@@ -27,6 +28,7 @@ class EdicionProyeccion : public ::testing::Test {
     return t;
   }
 
+  testenv::AjustesGuardados ajustes_;  // OK stores the default projection
   TProyeccion utm30;
   DString error;
 };
@@ -98,6 +100,36 @@ TEST_F(EdicionProyeccion, EmptyHolderStartsFromTheDefaultSettingOrUtm) {
   e.Abre(vacia, 2);
   EXPECT_EQ(e.Copia().Tipo(), kProyUTM);
   EXPECT_EQ(e.Datum(), 2);
+}
+
+// A UTM zone left unset with no place to take it from (nothing on view) is
+// the default projection's zone when it has one, also when UTM is chosen again
+// after another projection; with none (the automatic default) the row is left
+// for the user to fill, never proposed as zone 0.
+TEST_F(EdicionProyeccion, WithoutAPlaceTheZoneIsTheDefaultProjectionsOrLeftToFill) {
+  const TProyeccion vacia;
+  const struct {
+    const char* defecto;
+    const char* zona;
+    bool norte;
+  } casos[] = {{"19,Automatic,0", "", true}, {"0,UTM,33,S,", "33", false}, {"0,UTM,1,N,", "1", true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.defecto);
+    Config().Default_Projection.Set(c.defecto);
+    TEdicionProyeccion e;
+    e.Abre(vacia, -1);
+    for (const char* cuando : {"as it opens", "UTM chosen again"}) {
+      SCOPED_TRACE(cuando);
+      ASSERT_EQ(e.Copia().Tipo(), kProyUTM);
+      ASSERT_EQ(e.Filas().size(), 2u);
+      EXPECT_EQ(std::string(e.Filas()[0].texto.Text()), c.zona);
+      EXPECT_EQ(e.Filas()[1].norte, c.norte);
+      e.Elige_Tipo(kProyBNG);
+      e.Elige_Tipo(kProyUTM);
+    }
+    // An empty zone is refused at OK, as zone 0 is.
+    if (c.zona[0] == '\0') EXPECT_FALSE(e.Acepta({"", "N"}, 0, error));
+  }
 }
 
 TEST_F(EdicionProyeccion, OffersTheDialogsProjectionsAndTheirPreferredDatum) {

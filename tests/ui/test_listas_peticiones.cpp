@@ -20,6 +20,8 @@
 #include "tests/ui/ventana_principal_prueba.h"
 #include "app/tabla_comandos.h"
 #include "elements/balizas.h"
+#include "elements/ruta.h"
+#include "tracks/vol_gps.h"
 #include "platform/property_sheet.h"
 #include "ui/form_lista.h"
 
@@ -60,6 +62,13 @@ class ListasPeticiones : public uitest::VentanaPrincipalPrueba {
     bool termina = false;
     return interfaz_->Responde(texto, termina);
   }
+  // The GPX of every kind, opened as another program opens it (D|).
+  void Abre_Gpx(const std::string& nombre) {
+    const std::string fichero = testenv::ScratchDir() + nombre;
+    std::ofstream(fichero) << Gpx_Completo();
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    Settle();
+  }
 };
 
 // The first column of the list; every cell is read, as a repaint reads them.
@@ -96,10 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(ListaYPeticion, TheListKeepsTheRowsLeftAndReadsNoDeletedElement) {
   const Caso& c = GetParam();
-  const std::string fichero = testenv::ScratchDir() + "listas_peticiones.gpx";
-  std::ofstream(fichero) << Gpx_Completo();
-  ASSERT_EQ(Peticion("D|" + fichero), "A|");
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("listas_peticiones.gpx"));
   bool abierta = false;
   guitest::DialogScript guion;
   guion.Act(
@@ -165,6 +171,134 @@ TEST_P(HojaYPeticion, TheSheetEndsAndWritesIntoNoDeletedWaypoint) {
   EXPECT_TRUE(abierta);
   TBalizas* ahora = visor_->Retorna_Balizas_Actual();
   EXPECT_LT(ahora->Busca_Baliza("Hut"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog that shows a route, a track or a map, open while another program's
+// request closes it; `anidado` is a dialog opened from it (0: none) where the
+// request comes instead, as a user typing a new name meets it.
+struct CasoDialogo {
+  const char* nombre;
+  int comando;     // the element's command that opens the dialog
+  char elemento;   // 'r' the route, 't' the track, 'm' the map
+  int dialogo;
+  int anidado;
+  const char* peticion;
+};
+
+void PrintTo(const CasoDialogo& c, std::ostream* os) { *os << c.nombre << " " << c.peticion; }
+
+constexpr int kListaCampos = 1045, kCampoAnchoRuta = 1205;
+
+// A double tap on the row of field `campo` in the field editor: its value is edited.
+void Doble_Toque(platform::Dialog& d, int campo) {
+  platform::ListViewNotify n;
+  n.header = {d.Item(kListaCampos), kListaCampos, platform::kNotifyDoubleClick};
+  n.row = d.Control<platform::ListView>(kListaCampos)->FindParam(campo);
+  ASSERT_GE(n.row, 0);
+  d.Windows().Send(d.Handle(), platform::kMsgNotify, kListaCampos, reinterpret_cast<intptr_t>(&n));
+}
+
+class DialogoYPeticion : public ListasPeticiones, public ::testing::WithParamInterface<CasoDialogo> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DialogoYPeticion,
+    ::testing::Values(CasoDialogo{"RouteProperties", 851, 'r', 143, 0, "I|806"},
+                      CasoDialogo{"RouteWidthTyped", 851, 'r', 143, 125, "I|806"},
+                      CasoDialogo{"TrackProperties", 751, 't', 143, 0, "I|709"},
+                      CasoDialogo{"MapProperties", 354, 'm', 143, 0, "I|302"},
+                      CasoDialogo{"TrackGraph", 755, 't', 130, 0, "I|709"},
+                      CasoDialogo{"TrackSegment", 767, 't', 165, 0, "I|709"},
+                      CasoDialogo{"RouteEditingList", 871, 'r', 112, 0, "I|806"},
+                      CasoDialogo{"MapShift", 365, 'm', 159, 0, "I|302"}),
+    [](const ::testing::TestParamInfo<CasoDialogo>& i) { return std::string(i.param.nombre); });
+
+// The dialog ends as on Cancel when its element goes, and what the user does
+// in it afterwards (a repaint, a typed value, OK) reads and writes nothing
+// deleted (the sanitizer build catches either); the other kinds of element
+// stay open.
+TEST_P(DialogoYPeticion, TheDialogEndsAndTouchesNoClosedElement) {
+  const CasoDialogo& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("dialogo_peticion.gpx"));
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 1);
+  ASSERT_EQ(visor_->Tracks_Abiertos().size(), 1u);
+  ASSERT_GE(visor_->Coleccion_Mapas.Num_Mapas(), 1);
+  TVolGPS* track = visor_->Tracks_Abiertos().front();
+  TLlamadaComando l;
+  l.elemento = c.elemento == 'r' ? static_cast<TElementoGPS*>(visor_->Coleccion_Rutas.Ruta(0))
+               : c.elemento == 't' ? static_cast<TElementoGPS*>(track)
+                                   : static_cast<TElementoGPS*>(visor_->Coleccion_Mapas.Mapa(0));
+  if (c.elemento == 't') {
+    // The segment's dialog takes the track point under the last tap.
+    visor_->Zoom_Elemento(track, 0);
+    Settle();
+    ASSERT_TRUE(visor_->vista.WorldToScreen(track->puntos[1].posicion, visor_->ultimo_toque));
+  }
+  const size_t balizas = static_cast<size_t>(visor_->Retorna_Balizas_Actual()->Num_Balizas());
+  // The request, then a repaint of the dialog as a window moved over it does.
+  const auto peticion = [&](platform::Dialog& d) {
+    EXPECT_EQ(Peticion(c.peticion), "A|");
+    windows_.RunUntilIdle();
+    windows_.Invalidate(d.Handle());
+    windows_.RunUntilIdle();
+  };
+  guitest::DialogScript guion;
+  bool visto = false;
+  guion.Act(c.dialogo, [&](platform::Dialog& d) {
+    visto = true;
+    if (c.anidado == 0) peticion(d);
+    else Doble_Toque(d, kCampoAnchoRuta);
+    EXPECT_TRUE(d.Ended());
+    if (c.dialogo == 165) d.SetItemText(1042, "Renamed");
+    if (c.dialogo == 159) d.SetItemText(1046, "25");
+    d.Press(platform::kIdOk);
+  });
+  if (c.anidado != 0)
+    guion.Act(c.anidado, [&](platform::Dialog& d) {
+      peticion(d);
+      d.SetItemText(1038, "3");
+      d.Press(platform::kIdOk);
+    });
+  visor_->Ejecuta(c.comando, l);
+  Settle();
+  EXPECT_TRUE(visto);
+  // Only the kind the request closed went.
+  EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), c.elemento == 'r' ? 0 : 1);
+  EXPECT_EQ(visor_->Tracks_Abiertos().size(), c.elemento == 't' ? 0u : 1u);
+  EXPECT_EQ(static_cast<size_t>(visor_->Retorna_Balizas_Actual()->Num_Balizas()), balizas);
+}
+
+}  // namespace
+
+namespace {
+
+// A route edited on the map (850: each tap adds a waypoint after the current
+// one) while another program's request closes the routes: the editing ends as
+// the end of editing (805) ends it, and the next tap makes nothing.
+TEST_F(ListasPeticiones, EditingARouteOnTheMapEndsWhenTheRouteIsClosed) {
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("edicion_peticion.gpx"));
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 1);
+  TLlamadaComando l;
+  l.elemento = visor_->Coleccion_Rutas.Ruta(0);
+  visor_->Ejecuta(850, l);
+  Settle();
+  ASSERT_TRUE(visor_->Editando_Puntos());
+  const int balizas = visor_->Retorna_Balizas_Actual()->Num_Balizas();
+  EXPECT_EQ(Peticion("I|806"), "A|");
+  Settle();
+  EXPECT_FALSE(visor_->Editando_Puntos());
+  const platform::Rect mapa = windows_.ClientRect(principal_->Mapa().Ventana());
+  const platform::Point p =
+      windows_.ClientToScreen(principal_->Mapa().Ventana(), {mapa.Width() / 2, mapa.Height() / 2});
+  windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+  windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+  Settle();
+  EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
+  EXPECT_EQ(visor_->Retorna_Balizas_Actual()->Num_Balizas(), balizas);
+  EXPECT_EQ(visor_->Tracks_Abiertos().size(), 1u);
 }
 
 }  // namespace

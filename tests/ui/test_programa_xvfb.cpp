@@ -2233,6 +2233,33 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// A route's properties open while another program closes the routes (I|806):
+// the dialog ends at once and the route leaves the map; the user's Return, as
+// on the dialog's OK, then writes into nothing closed, and the program (built
+// with the sanitizers) ends well. The dialog stayed and read the closed route.
+TEST_F(ProgramaXvfb, ARoutesPropertiesEndWhenAnotherProgramClosesTheRoutes) {
+  const std::string ruta = raiz_ + "rio.gpx";
+  Escribe_Ruta(ruta);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> abiertos, menu, dialogo, despues, final;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, abiertos, menu));
+  const std::string w = std::to_string(xid_);
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Return"}));  // Properties...
+  ASSERT_TRUE(Estable(dialogo, &menu, 2000)) << "no properties";
+  const uint16_t fondo = Color_Comun(dialogo, 130, 240, 340, 420);
+  ASSERT_TRUE(Texto_Visible(dialogo, "Number of waypoints", fondo));
+  EXPECT_EQ(Pide("I|806"), "A|\n");
+  ASSERT_TRUE(Estable(despues, &dialogo, 2000))
+      << "the properties stayed: " << testenv::FileText(raiz_ + "salida.txt");
+  Guarda_PPM(despues, raiz_ + "despues.ppm");
+  EXPECT_FALSE(Texto_Visible(despues, "Number of waypoints", fondo)) << "look at " << raiz_ << "despues.ppm";
+  EXPECT_NE(Pixel(despues, kXTramo, kYTramo), Pixel(abiertos, kXTramo, kYTramo)) << "the route is still drawn";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));
+  ASSERT_TRUE(Estable(final));
+  EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+}
+
 // A route's "Save route as..." from its hold menu, the whole path of another
 // folder typed in the browser's Name box: the route is written there (the
 // browser refused a typed path), and nothing into the folder listed.

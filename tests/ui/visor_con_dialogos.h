@@ -18,6 +18,7 @@
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/dialogos_pocket.h"
@@ -52,6 +53,8 @@ class VisorConDialogos : public ::testing::Test {
     Instala_Mapas_Vectoriales();
   }
 
+  // The dialogs store settings (the projection dialog's OK the default projection).
+  testenv::AjustesGuardados ajustes_;
   platform::HeadlessDisplay display_;
   platform::WindowSystem windows_;
   TVisor_TarvolinPocket visor_;

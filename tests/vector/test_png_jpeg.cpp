@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -635,9 +636,9 @@ long long BytesLeidos() {
 }
 
 // A zone deep in a large JPEG is decoded from its own part of the file: once
-// the scan is indexed (by the first zone a reduction below 8 needs), a zone
-// at full size near the bottom reads a small share of the file, not every
-// row above it, nor the whole width of its rows.
+// the scan is indexed down to its rows (by a first zone on them), a zone at
+// full size near the bottom reads a small share of the file, not every row
+// above it, nor the whole width of its rows.
 TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   const std::string jpeg = Scratch("deep.jpg");
   ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
@@ -647,7 +648,7 @@ TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   ASSERT_TRUE(lector.Open(jpeg.c_str(), error, 1)) << error.Text();
   ASSERT_FALSE(lector.Es_Pequena());
   TDibIG zona;
-  ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(512, 512, 1024, 1024), 512, 512, zona));
+  ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(512, 3584, 1024, 4096), 512, 512, zona));
   const long long antes = BytesLeidos();
   ASSERT_GE(antes, 0) << "/proc/self/io";
   ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(2048, 3584, 2560, 4096), 512, 512, zona));
@@ -655,6 +656,88 @@ TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   // them the stretches that hold its 512 columns and a margin either side,
   // 1024 of 4160 columns at most.
   EXPECT_LT(BytesLeidos() - antes, tamano / 25) << "of " << tamano << " bytes";
+}
+
+// The scan of a large JPEG is indexed only as deep as its zones reach: a
+// first zone at the top reads the file's top rows, not the whole file, and
+// each deeper zone indexes on from where the last stopped (to the bit, with
+// the DC values carried), every zone djpeg's decode at its reduction, byte for
+// byte. Zones at every depth asked for at once from a fresh open, as the tile
+// cache's readers do, wait for the index or read what is already indexed,
+// and come out the same. In a file cut short a zone past the cut is still
+// decoded (from the top), the zones above it from the index.
+TEST_F(RasterPlugIn, AJpegIsIndexedOnlyAsDeepAsItsZonesReach) {
+  if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
+  const std::string jpeg = Scratch("lazy.jpg");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
+  const auto tamano = static_cast<long long>(Bytes(jpeg).size());
+  std::map<int, Pnm> djpeg;
+  for (const int e : {1, 2, 4}) djpeg[e] = Djpeg(jpeg, e, Scratch("lazy.pnm"));
+  struct Zona {
+    int reduccion;
+    RectI fuente;
+  };
+  // Each deeper than the one before, the last on the bottom edge.
+  const Zona zonas[] = {
+      {1, RectI(512, 0, 1024, 512)},         {2, RectI(1000, 903, 2000, 1403)},
+      {1, RectI(3000, 1701, 3512, 2213)},   {4, RectI(40, 2500, 1064, 3524)},
+      {1, RectI(3860, 3928, 4160, 4128)},
+  };
+  const auto leida = [&](TVisorPlugInRasters& lector, const Zona& z) {
+    TDibIG zona;
+    TParamsLeeRaster params;
+    params.target = &zona;
+    const int w = z.fuente.Width() / z.reduccion, h = z.fuente.Height() / z.reduccion;
+    return lector.ReadRegion(z.fuente, RectI(0, 0, w, h), params) ? Pixeles(zona, false) : std::string();
+  };
+  const auto esperada = [&](const Zona& z) {
+    const Pnm& ref = djpeg[z.reduccion];
+    const int e = z.reduccion;
+    return Recorte(ref.rgb, ref.ancho, 3, z.fuente.left / e, z.fuente.top / e, z.fuente.Width() / e,
+                   z.fuente.Height() / e);
+  };
+  {
+    TVisorPlugInRasters lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(jpeg.c_str(), error, 1)) << error.Text();
+    ASSERT_FALSE(lector.Es_Pequena());
+    for (const Zona& z : zonas) {
+      SCOPED_TRACE("1/" + std::to_string(z.reduccion) + " at " + std::to_string(z.fuente.left) + "," +
+                   std::to_string(z.fuente.top));
+      const long long antes = BytesLeidos();
+      ASSERT_GE(antes, 0) << "/proc/self/io";
+      EXPECT_EQ(Diferentes(leida(lector, z), esperada(z)), 0);
+      // The zone's 512 rows and a row of blocks below, 528 of 4128 rows.
+      if (z.fuente.top == 0) EXPECT_LT(BytesLeidos() - antes, tamano / 5) << "of " << tamano << " bytes";
+    }
+  }
+  TVisorPlugInRasters lector;
+  DString error;
+  ASSERT_TRUE(lector.Open(jpeg.c_str(), error, 1)) << error.Text();
+  std::vector<std::string> leidas(std::size(zonas));
+  std::vector<std::thread> hilos;
+  for (size_t i = 0; i < std::size(zonas); ++i)
+    hilos.emplace_back([&, i] { leidas[i] = leida(lector, zonas[std::size(zonas) - 1 - i]); });
+  for (std::thread& h : hilos) h.join();
+  for (size_t i = 0; i < std::size(zonas); ++i)
+    EXPECT_EQ(Diferentes(leidas[i], esperada(zonas[std::size(zonas) - 1 - i])), 0) << "zone " << i << " at once";
+  // The file cut short at 60 %: zones above the cut are the whole file's; one
+  // past it, where the index stops, is decoded from the top as the library
+  // decodes a cut file, and those above still come from the index.
+  const std::string cortado = Scratch("lazy_cut.jpg");
+  {
+    std::ofstream f(cortado, std::ios::binary);
+    const std::string bytes = Bytes(jpeg);
+    f << bytes.substr(0, bytes.size() * 6 / 10);
+  }
+  TVisorPlugInRasters corto;
+  ASSERT_TRUE(corto.Open(cortado.c_str(), error, 1)) << error.Text();
+  for (const Zona& z : {zonas[0], zonas[1], zonas[4], zonas[2]}) {
+    SCOPED_TRACE("cut file, zone at " + std::to_string(z.fuente.left) + "," + std::to_string(z.fuente.top));
+    const std::string pixeles = leida(corto, z);
+    EXPECT_FALSE(pixeles.empty()) << corto.ReadError().Text();
+    if (z.fuente.bottom < 2000) EXPECT_EQ(Diferentes(pixeles, esperada(z)), 0);
+  }
 }
 
 // Zooming to a reduction reads a row of tiles: each tile is decoded from its
@@ -679,8 +762,8 @@ TEST_F(RasterPlugIn, ARowOfTilesAtAReductionReadsItsRowsOnce) {
     RectI fuente(0, arriba, 4160, arriba + 1024);
     ASSERT_EQ(mapa.ReadRegion(RectI(0, 0, 2080, 512), fuente, &params), 1) << params.text.Text();
   };
-  // The first reads the whole file once to index its scan.
-  ASSERT_NO_FATAL_FAILURE(fila_de_teselas(0));
+  // The first, on the image's last rows, reads the whole file once to index its scan.
+  ASSERT_NO_FATAL_FAILURE(fila_de_teselas(3104));
   const long long antes = BytesLeidos(), decodificaciones = plugtest::DecodificacionesRaster();
   ASSERT_GE(antes, 0) << "/proc/self/io";
   ASSERT_NO_FATAL_FAILURE(fila_de_teselas(2048));
