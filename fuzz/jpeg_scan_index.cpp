@@ -107,16 +107,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f == nullptr) return 0;
   jpeg_indice::Indice indice;
   Imagen entera;
-  if (jpeg_indice::Construye(f, &indice) && indice.Filas() > 0 && Decodifica(data, size, &entera)) {
+  if (jpeg_indice::Abre(f, &indice) && indice.Filas() > 0 && Decodifica(data, size, &entera)) {
     const int filas = indice.Filas(), tramos = indice.tramos;
-    // The whole image, its lower half, a middle row, and the stretches of each
-    // side and of the middle.
-    Compara(f, indice, entera, 0, filas - 1, 0, tramos);
-    Compara(f, indice, entera, filas / 2, filas - 1, 0, tramos);
-    Compara(f, indice, entera, filas / 2, filas / 2, 0, tramos);
-    Compara(f, indice, entera, 0, filas - 1, 0, std::max(1, tramos / 2));
-    Compara(f, indice, entera, filas / 3, filas - 1, tramos / 2, tramos);
-    Compara(f, indice, entera, filas / 3, (2 * filas) / 3, tramos / 3, std::max(tramos / 3 + 1, (2 * tramos) / 3));
+    // Indexed in two steps, as a zone reaching deeper than those before
+    // extends the index from its last mark.
+    const int mitad = (filas + 1) / 2;
+    if (jpeg_indice::Extiende(f, &indice, mitad)) {
+      Compara(f, indice, entera, 0, mitad - 1, 0, tramos);
+      if (jpeg_indice::Extiende(f, &indice, filas)) {
+        // The whole image, its lower half, a middle row, and the stretches
+        // of each side and of the middle.
+        Compara(f, indice, entera, 0, filas - 1, 0, tramos);
+        Compara(f, indice, entera, filas / 2, filas - 1, 0, tramos);
+        Compara(f, indice, entera, filas / 2, filas / 2, 0, tramos);
+        Compara(f, indice, entera, 0, filas - 1, 0, std::max(1, tramos / 2));
+        Compara(f, indice, entera, filas / 3, filas - 1, tramos / 2, tramos);
+        Compara(f, indice, entera, filas / 3, (2 * filas) / 3, tramos / 3,
+                std::max(tramos / 3 + 1, (2 * tramos) / 3));
+      }
+    }
   }
   std::fclose(f);
   return 0;
