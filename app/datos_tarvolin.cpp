@@ -33,7 +33,10 @@ TDatos_Tarvolin::TDatos_Tarvolin() : Indice_Mapas(std::make_unique<TIndiceMapas>
 
 TDatos_Tarvolin::~TDatos_Tarvolin() {
   Instala_Elementos_Comunes(nullptr);
-  // The fleet's threads may still ask for tracks: stop them first.
+  // The subscribers (the view) and what the mobiles point at went with the
+  // parts that made them: the fleet's mobiles go unheard. The fleet's threads
+  // may still ask for tracks: stop them first.
+  destruyendo_ = true;
   Flota.Vacia_Flota();
 }
 
@@ -138,7 +141,7 @@ void TDatos_Tarvolin::Borra_Todo() {
 }
 
 void TDatos_Tarvolin::Antes_De_Quitar(const TElementoGPS* elemento) {
-  if (elemento == nullptr) return;
+  if (elemento == nullptr || destruyendo_) return;
   Flota.Olvida_Elemento(elemento);
   // A subscriber may subscribe or end a subscription while it is told: each
   // one there at the start is looked up again before it is told.

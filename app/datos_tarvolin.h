@@ -109,7 +109,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // delete operations here and the open maps' set call it; a caller that
   // deletes a part the model does not list (an attachment) calls it too.
   // Threads: the window's thread, as the subscribers (an open list form).
-  void Antes_De_Quitar(const TElementoGPS* elemento);
+  void Antes_De_Quitar(const TElementoGPS* elemento) override;
   using TAvisoQuitar = std::function<void(const TElementoGPS* elemento)>;
   // Gives the subscription's number, for a holder that goes before the model
   // (a list form while it shows) to end it with Anula_Antes_De_Quitar.
@@ -337,6 +337,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   TFicherosModelo* ficheros_;
   std::recursive_mutex cerrojo_tracks_;
   std::vector<std::pair<int, TAvisoQuitar>> avisos_quitar_;
+  bool destruyendo_ = false;  // in the destructor: no notice is told
   int ultima_suscripcion_ = 0;
 
   // The trees of the routes' hit tests, made on the first tap.

@@ -242,12 +242,11 @@ void TControlFlota::Borra_Moviles_Fuente(int fuente) {
   if (!Fuente_Activa(fuente_seleccionada_.load())) fuente_seleccionada_.store(-1);
 }
 
-void TControlFlota::Vacia_Flota() {
-  {
-    std::lock_guard<std::recursive_mutex> l(cerrojo_);
-    for (const Movil& m : moviles_) m->activo = 0;
-  }
-  Para_Fuentes(-1);
+// The model hears of each mobile before the list lets it go (outside the lock:
+// a dialog that shows one ends), as its other elements are heard of.
+void TControlFlota::Suelta_Moviles() {
+  if (modelo_ != nullptr)
+    for (const Movil& m : Moviles()) modelo_->Antes_De_Quitar(m.get());
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   moviles_.clear();
   flota_llena_.Clear();
@@ -255,14 +254,17 @@ void TControlFlota::Vacia_Flota() {
   Publica_Numero();
 }
 
-void TControlFlota::Vacia() {
+void TControlFlota::Vacia_Flota() {
   {
     std::lock_guard<std::recursive_mutex> l(cerrojo_);
-    moviles_.clear();
-    flota_llena_.Clear();
-    actual_indice_ = -1;
-    Publica_Numero();
+    for (const Movil& m : moviles_) m->activo = 0;
   }
+  Para_Fuentes(-1);
+  Suelta_Moviles();
+}
+
+void TControlFlota::Vacia() {
+  Suelta_Moviles();
   Asegura_Movil_Propio();
 }
 

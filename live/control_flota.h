@@ -173,6 +173,8 @@ class TControlFlota : public TFlotaMoviles {
 
  private:
   void Abre_Track_Movil(int fuente, TDatosMovilMovingMap& movil);
+  // The list emptied, the model told of each mobile first (UI thread).
+  void Suelta_Moviles();
   // With cerrojo_ held.
   int Movil_Mas_Reciente_Bloqueado() const;
   int Primer_Activo_Bloqueado() const;

@@ -29,6 +29,9 @@ class TModeloMovil {
   // nothing is known there. Called on the real-time threads: it never waits
   // for the interface, and answers false while the maps are changing.
   virtual bool Coords_a_Geocode(const TPuntoCoord&, TDireccion&) { return false; }
+  // The notice before the fleet lets a mobile go: what shows it (its fields'
+  // dialog) or points at it (the view's selection) lets go of it. UI thread.
+  virtual void Antes_De_Quitar(const TElementoGPS*) {}
 };
 
 // The tracks of the application data model, where the fleet finds the live

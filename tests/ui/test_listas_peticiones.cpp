@@ -31,6 +31,7 @@ constexpr int kLista = 112;
 
 // Every message box answered No: a changed file closes unsaved.
 int No(uint32_t, const DString&, const DString&, unsigned) { return 7; }
+int Si(uint32_t, const DString&, const DString&, unsigned) { return 6; }
 
 // A GPX 1.1 file of two waypoints, a route of three points and a track of
 // ten points.
@@ -177,13 +178,14 @@ TEST_P(HojaYPeticion, TheSheetEndsAndWritesIntoNoDeletedWaypoint) {
 
 namespace {
 
-// A dialog that shows a route, a track or a map, open while another program's
-// request closes it; `anidado` is a dialog opened from it (0: none) where the
+// A dialog that shows a route, a track, a map or a mobile, open while another
+// program's request closes it (a mobile goes with the fleet when everything
+// closes); `anidado` is a dialog opened from it (0: none) where the
 // request comes instead, as a user typing a new name meets it.
 struct CasoDialogo {
   const char* nombre;
   int comando;     // the element's command that opens the dialog
-  char elemento;   // 'r' the route, 't' the track, 'm' the map
+  char elemento;   // 'r' the route, 't' the track, 'm' the map, 'v' a mobile
   int dialogo;
   int anidado;
   const char* peticion;
@@ -213,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDialogo{"TrackGraph", 755, 't', 130, 0, "I|709"},
                       CasoDialogo{"TrackSegment", 767, 't', 165, 0, "I|709"},
                       CasoDialogo{"RouteEditingList", 871, 'r', 112, 0, "I|806"},
-                      CasoDialogo{"MapShift", 365, 'm', 159, 0, "I|302"}),
+                      CasoDialogo{"MapShift", 365, 'm', 159, 0, "I|302"},
+                      CasoDialogo{"MobileProperties", 282, 'v', 143, 0, "I|503"}),
     [](const ::testing::TestParamInfo<CasoDialogo>& i) { return std::string(i.param.nombre); });
 
 // The dialog ends as on Cancel when its element goes, and what the user does
@@ -231,6 +234,11 @@ TEST_P(DialogoYPeticion, TheDialogEndsAndTouchesNoClosedElement) {
   l.elemento = c.elemento == 'r' ? static_cast<TElementoGPS*>(visor_->Coleccion_Rutas.Ruta(0))
                : c.elemento == 't' ? static_cast<TElementoGPS*>(track)
                                    : static_cast<TElementoGPS*>(visor_->Coleccion_Mapas.Mapa(0));
+  // A receiver's mobile; the user agrees to stop the receivers when the close asks.
+  if (c.elemento == 'v') {
+    l.elemento = visor_->Flota.Retorna_Movil(visor_->Flota.Anyade_Movil(1, "Rover")).get();
+    Instala_Manejador_Mensajes(Si, 0);
+  }
   if (c.elemento == 't') {
     // The segment's dialog takes the track point under the last tap.
     visor_->Zoom_Elemento(track, 0);
@@ -265,6 +273,10 @@ TEST_P(DialogoYPeticion, TheDialogEndsAndTouchesNoClosedElement) {
   visor_->Ejecuta(c.comando, l);
   Settle();
   EXPECT_TRUE(visto);
+  if (c.elemento == 'v') {
+    EXPECT_EQ(visor_->Flota.Num_Moviles(), 0);
+    return;
+  }
   // Only the kind the request closed went.
   EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), c.elemento == 'r' ? 0 : 1);
   EXPECT_EQ(visor_->Tracks_Abiertos().size(), c.elemento == 't' ? 0u : 1u);
