@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "platform/dialog.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "services/idioma.h"
 #include "tracks/firma_igc.h"
 #include "tracks/vol_gps.h"
@@ -35,12 +36,12 @@ bool TAbridorFicheros::Nombre_Libre(const DString& nombre) const {
 }
 
 void TAbridorFicheros::Nombra_Tracks_Dispositivo(VectorP<TVolGPS>& tracks) {
-  const DString carpeta = Config().Vuelos.Get();
+  const DString carpeta = Carpeta_Tracks(Config().Vuelos);
   bool sin_nombre = false;
   for (int i = 0; i < tracks.Count(); ++i) {
     TVolGPS* t = tracks.At(i);
     DString original = t->Nombre();
-    if (DirectoryOf(original.Text()).IsEmpty() && !carpeta.IsEmpty()) original = JoinPath(carpeta.Text(), original.Text());
+    if (DirectoryOf(original.Text()).IsEmpty()) original = JoinPath(carpeta.Text(), original.Text());
     const int desde = i > 0 && Mismo_Dia_Local(*tracks.At(i - 1), *t) ? 2 : 1;
     bool libre = false;
     for (int n = desde; n <= kMaximoContador && !libre; ++n) {

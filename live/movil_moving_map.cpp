@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "services/config.h"
+#include "services/config_puertos.h"
 #include "services/http.h"
 
 namespace {
@@ -153,7 +154,7 @@ void TDatosMovilMovingMap::Desplaza_Vista(TPuntoCoord& out, double distancia) {
 }
 
 void TDatosMovilMovingMap::Nombre_Track_Movil(DString& out) {
-  DString carpeta = Config().Vuelos_moving_map.Get();
+  const DString carpeta = Carpeta_Tracks(Config().Vuelos_moving_map);
   if (nombre.IsEmpty()) {
     TVolGPS::Nombre_Largo_IGC(out, carpeta.Text());
     return;

@@ -229,6 +229,22 @@ DString DocumentsFolder() {
   return DString(folder.c_str());
 }
 
+namespace {
+
+// The folder of the user's tracks, waypoints and routes under the documents folder.
+DString Carpeta_Datos() { return DocumentsFolder() + "/tarvo-data"; }
+
+}  // namespace
+
+DString Carpeta_Tracks(const TstringConfig& carpeta) {
+  const DString valor = carpeta.Get();
+  if (!valor.IsEmpty() && valor.CharAt(0) != '.') return valor;
+  const DString datos = Carpeta_Datos();
+  platform::CreateDirectoryNarrow(DocumentsFolder().Text());  // nothing when they exist
+  platform::CreateDirectoryNarrow(datos.Text());
+  return datos;
+}
+
 void CreaCarpetaPuntos(TConfig& config) {
   int step = 0;
   try {
@@ -248,7 +264,7 @@ void CreaCarpetaPuntos(TConfig& config) {
       config.Carpetas_Mapas.Add(documents + "/maps");
       config.Carpetas_Mapas.Save();
     }
-    const DString data = documents + "/tarvo-data";
+    const DString data = Carpeta_Datos();
     // The settings name the folder itself, so only its parent is checked below:
     // without this a new user's live track could never be saved.
     platform::CreateDirectoryNarrow(data.Text());  // nothing when it exists

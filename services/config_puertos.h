@@ -110,6 +110,11 @@ void CreaCarpetaPuntos(TConfig& config);
 // The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), no trailing '/'.
 DString DocumentsFolder();
 
+// The folder a track is saved into by the setting `carpeta`: the setting itself,
+// or, when it is empty or still its "." default, the data folder the start-up
+// gives the track settings (made when missing), never the working folder.
+DString Carpeta_Tracks(const TstringConfig& carpeta);
+
 // The menu calls of a recent-file list; the window system installs its own
 // (headless: no menus).
 class RecentMenuUi {

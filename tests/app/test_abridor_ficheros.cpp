@@ -570,6 +570,26 @@ TEST_F(TracksDispositivoTest, WhenEveryCounterIsTakenTheTrackKeepsNoNameAndSavin
   EXPECT_EQ(vista.mensajes[0].texto, LanguageText("ZarerADE", 310).Text());
 }
 
+// A tracks folder setting left empty, or still at its "." default, names a
+// downloaded track in the user's data folder, never in the working folder.
+TEST_F(TracksDispositivoTest, WithoutATracksFolderADownloadIsNamedInTheDataFolder) {
+  const std::string casa = testenv::ScratchDir() + "abridor_casa";
+  std::filesystem::remove_all(casa);
+  std::filesystem::create_directories(casa);
+  const testenv::ScopedEnv home("HOME", casa.c_str());
+  const testenv::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+  for (const char* ajuste : {"", "."}) {
+    SCOPED_TRACE(ajuste);
+    Config().Vuelos.Set(ajuste);
+    VectorP<TVolGPS> lista(10, 10, true);
+    lista.Insert(Track_Dispositivo(kDia + 86400 * (ajuste[0] ? 2 : 1), 8));
+    abridor.Anyade_Tracks_Dispositivo(true, lista);
+    const TVolGPS* t = modelo.Coleccion_Tracks.Track(modelo.Coleccion_Tracks.Num_Tracks() - 1);
+    EXPECT_EQ(std::filesystem::path(t->Nombre().Text()).parent_path(),
+              std::filesystem::path(casa) / "Documents" / "tarvo-data");
+  }
+}
+
 class AdjuntosTest : public AbridorTest {
  protected:
   void SetUp() override {

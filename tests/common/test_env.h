@@ -1,5 +1,6 @@
 #pragma once
 // Where the tests find their fixtures, and a private scratch folder per test program.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,30 @@ class WorkingFolder {
 
  private:
   std::filesystem::path before_;
+};
+
+// Sets (a null `value`: removes) an environment variable while it lives, then
+// puts back what was there before.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_old_ = old != nullptr;
+    if (had_old_) old_ = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_old_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_old_ = false;
+  std::string old_;
 };
 
 // The source tree: TARVOLIN_SOURCE when set, else the one the tests were built from.

@@ -243,6 +243,37 @@ TEST_F(Flota, MobileNamesStayInsideTheLiveTracksFolder) {
   EXPECT_EQ(contenido, "intacto");
 }
 
+// A live tracks' folder setting left empty, or still at its "." default, never
+// puts a track into the working folder: the own and a named mobile record into
+// the data folder under the documents folder, as the start-up would set it.
+TEST_F(Flota, LiveTracksWithoutAFolderGoToTheDataFolderNotTheWorkingOne) {
+  const fs::path base = fs::path(elemtest::Temporal("flota_sin_carpeta"));
+  fs::remove_all(base);
+  fs::create_directories(base / "trabajo");
+  fs::create_directories(base / "casa");
+  const testenv::ScopedEnv casa("HOME", (base / "casa").c_str());
+  const testenv::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+  const fs::path datos = base / "casa" / "Documents" / "tarvo-data";
+  for (const char* ajuste : {"", "."}) {
+    SCOPED_TRACE(ajuste);
+    fs::remove_all(datos);
+    Config().Vuelos_moving_map.Set(ajuste);
+    {
+      const testenv::WorkingFolder trabajo((base / "trabajo").string());
+      TControlFlota flota(nullptr, nullptr);
+      for (const char* nombre : {"", "A"})
+        for (int k = 0; k < 2; ++k) ASSERT_TRUE(flota.Anyade_Punto(nombre[0] ? 2 : 0, Fix(nombre, k)));
+      for (int i = 0; i < flota.Num_Moviles(); ++i) {
+        const TVolGPS* t = flota.Retorna_Movil(i)->Track_Grabacion();
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_EQ(fs::path(t->Nombre().Text()).parent_path(), datos) << t->Nombre().Text();
+        EXPECT_TRUE(fs::exists(t->Nombre().Text())) << t->Nombre().Text();
+      }
+    }
+    EXPECT_TRUE(fs::is_empty(base / "trabajo")) << fs::directory_iterator(base / "trabajo")->path();
+  }
+}
+
 }  // namespace
 
 namespace {

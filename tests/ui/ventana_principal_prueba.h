@@ -17,6 +17,7 @@
 #include "geodesy/datum.h"
 #include "services/config.h"
 #include "platform/popup_menu.h"
+#include "tests/common/test_env.h"
 #include "tests/platform/gui_fixture.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/ficheros_modelo_dialogos.h"
@@ -35,6 +36,9 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
   explicit VentanaPrincipalPrueba(int dpi = 96) : GuiTest({480, 640, dpi}) {}
 
   void Crea_Ventana() {
+    // Live tracks of the window's mobiles go to the scratch folder, as the
+    // start-up's folder set-up would put them in the user's data folder.
+    Config().Vuelos_moving_map.Set(testenv::ScratchDir().c_str());
     ganchos_ = std::make_unique<TGanchosVentana>(windows_);
     visor_ = std::make_unique<TVisor_TarvolinPocket>(platform::ScreenModel{480, 640, 96});
     Instala_Ficheros_Dialogos(*visor_);
