@@ -200,6 +200,23 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     };
   }
 
+  // A track of three points a minute apart along screen row 200, climbing
+  // 100, 120, 140 m when given altitudes, added and made the current element.
+  TVolGPS* Track_Actual(bool con_altitudes) {
+    auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
+    for (int i = 0; i < 3; ++i) {
+      TPuntVol* p = track->Nuevo_Punto();
+      p->posicion = Posicion(100 + 60 * i, 200);
+      if (con_altitudes) p->Pon_Altura(100.0f + 20.0f * static_cast<float>(i));
+      p->Pon_Segundos(1719792000.0 + 60.0 * i);
+      p->conectado = i == 0 ? 0 : 1;
+    }
+    track->Recalculate();
+    visor_->Coleccion_Tracks.Anyade_Track(track);
+    visor_->elemento_actual = visor_->elemento_seleccionado = track;
+    return track;
+  }
+
   // The fields the element's properties (command `id`, dialog 143) show, by
   // name; OK closes them.
   std::map<std::string, std::string> Campos_Propiedades(int id) {
@@ -817,16 +834,7 @@ TEST_F(ComandosVentana, ARoutesPropertiesNameEveryFieldAndCountOnlyTheAltitudesI
 // shows in metres.
 TEST_F(ComandosVentana, ATracksPropertiesShowAnUnsetWidthInMetresAsNoValue) {
   Abre_Mapa();
-  auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
-  for (int i = 0; i < 3; ++i) {
-    TPuntVol* p = track->Nuevo_Punto();
-    p->posicion = Posicion(100 + 60 * i, 200);
-    p->Pon_Segundos(1719792000.0 + 60.0 * i);
-    p->conectado = i == 0 ? 0 : 1;
-  }
-  track->Recalculate();
-  visor_->Coleccion_Tracks.Anyade_Track(track);
-  visor_->elemento_actual = visor_->elemento_seleccionado = track;
+  TVolGPS* track = Track_Actual(false);
   platform::SetDialogDriver(nullptr);
   const auto Ancho = [&] {
     std::map<std::string, std::string> campos = Campos_Propiedades(751);
@@ -846,17 +854,7 @@ TEST_F(ComandosVentana, ATracksPropertiesShowNoAltitudeFiguresForATrackWithoutAl
   Abre_Mapa();
   platform::SetDialogDriver(nullptr);
   const auto Propiedades = [&](bool con_altitudes) {
-    auto* track = new TVolGPS(&visor_->Coleccion_Tracks);
-    for (int i = 0; i < 3; ++i) {
-      TPuntVol* p = track->Nuevo_Punto();
-      p->posicion = Posicion(100 + 60 * i, 200);
-      if (con_altitudes) p->Pon_Altura(100.0f + 20.0f * static_cast<float>(i));
-      p->Pon_Segundos(1719792000.0 + 60.0 * i);
-      p->conectado = i == 0 ? 0 : 1;
-    }
-    track->Recalculate();
-    visor_->Coleccion_Tracks.Anyade_Track(track);
-    visor_->elemento_actual = visor_->elemento_seleccionado = track;
+    Track_Actual(con_altitudes);
     return Campos_Propiedades(751);
   };
   // The altitude rows and what a track climbing 100, 120, 140 m shows in them.
