@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/acciones_elemento.h"
+#include "app/command_catalogue.h"
 #include "app/command_operations.h"
 #include "app/creacion_balizas.h"
 #include "app/edicion_polilineas.h"
@@ -56,6 +57,8 @@ const TComando* TVisor_TarvolinPocket::Busca_Comando(int id) {
   const auto i = std::lower_bound(filas.begin(), filas.end(), id, [](const TComando& c, int b) { return c.id < b; });
   return i == filas.end() || i->id != id ? nullptr : &*i;
 }
+
+bool TVisor_TarvolinPocket::Tiene_Operacion(int id) { return Busca_Comando(id) != nullptr || CommandRunByWindow(id); }
 
 bool TVisor_TarvolinPocket::Ejecuta(int id, const TLlamadaComando& llamada) {
   Marca_Actividad();

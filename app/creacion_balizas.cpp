@@ -41,16 +41,21 @@ void TComandosCreacion::BajaBalizaRuta(M c, L l) { c.Mueve_Baliza_Ruta(l.element
 void TComandosCreacion::RutaDesdeBaliza(M c, L l) { c.Ruta_Desde_Baliza(l.elemento); }
 
 
+// The waypoint goes into its parent, the file its sheet names, unless that
+// file was closed while the sheet showed.
 int TCreacionBalizas::Acepta_Nueva(TBaliza* baliza) {
   std::unique_ptr<TBaliza> propia(baliza);
   if (!dialogos_.Propiedades_Baliza(*baliza, true)) return -1;
-  return visor_.Balizas_Actual_Para_Nuevas()->Anyade_Baliza(propia.release(), -1, true);
+  TBalizas* destino = visor_.Busca_Balizas(baliza->Padre());
+  if (destino == nullptr) destino = visor_.Balizas_Destino_Nueva();
+  baliza->Pon_Padre(destino);
+  return destino->Anyade_Baliza(propia.release(), -1, true);
 }
 
 // ---- Waypoints ----
 
 void TCreacionBalizas::Baliza_En_Punto() {
-  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
+  TBalizas* balizas = visor_.Balizas_Destino_Nueva();
   auto* b = new TBaliza(balizas);
   TPuntoCoord posicion;
   bool definida = false;
@@ -72,7 +77,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
 
 // The sheet proposes the view's centre and the file's next free name.
 int TCreacionBalizas::Crea_Baliza() {
-  TBalizas* balizas = visor_.Balizas_Actual_Para_Nuevas();
+  TBalizas* balizas = visor_.Balizas_Destino_Nueva();
   auto* b = new TBaliza(balizas);
   TPuntoCoord centro;
   if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
@@ -87,7 +92,7 @@ int TCreacionBalizas::Crea_Baliza() {
 
 void TCreacionBalizas::Baliza_Posicion_GPS() {
   if (!visor_.Flota.Hay_Moviles_Activos()) return;
-  auto* b = new TBaliza(visor_.Balizas_Actual_Para_Nuevas());
+  auto* b = new TBaliza(visor_.Balizas_Destino_Nueva());
   visor_.Flota.Retorna_Posicion_Actual(b->posicion);
   if (Acepta_Nueva(b) >= 0) visor_.ApplyAction(0, b);
 }
@@ -101,7 +106,7 @@ TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
     return nullptr;  // beyond the projection's domain
   }
   posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
-  return visor_.Balizas_Actual_Para_Nuevas()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
+  return visor_.Balizas_Destino_Nueva()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
 }
 
 void TCreacionBalizas::Propiedades_Baliza(TElementoGPS* elemento) {

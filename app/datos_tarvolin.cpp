@@ -185,9 +185,15 @@ TBalizas* TDatos_Tarvolin::Retorna_Balizas_Actual() {
 }
 
 void TDatos_Tarvolin::Pon_Balizas_Actual(TBalizas* set) {
+  balizas_elegidas_ = false;
   if (Busca_Balizas(set) == nullptr || !Coleccion_Balizas.Quita_Hijo(set)) return;
   Coleccion_Balizas.Anyade_Balizas(set, 0);
   set->Pon_Flag(kFlagVisible, true);
+}
+
+void TDatos_Tarvolin::Elige_Balizas_Actual(TBalizas* set) {
+  Pon_Balizas_Actual(set);
+  balizas_elegidas_ = Busca_Balizas(set) != nullptr;
 }
 
 TBalizas* TDatos_Tarvolin::Balizas_Actual_Para_Nuevas() {

@@ -126,6 +126,11 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // open file that is not, else to a new waypoint file of the program's own,
   // beside it as a GPX file's waypoints come beside the open ones.
   TBalizas* Balizas_Actual_Para_Nuevas();
+  // The create mode's banner: the file the user picked there becomes the
+  // current one and takes new waypoints wherever the view goes, until another
+  // file is made current.
+  void Elige_Balizas_Actual(TBalizas* set);
+  bool Balizas_Actual_Elegida() const { return balizas_elegidas_; }
   // Whether the set is the empty file Retorna_Balizas_Actual made and nothing
   // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
   // way to a file opened or restored, and stays for reuse when the files close.
@@ -325,6 +330,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   virtual bool Memoria_Libre(uint64_t& bytes);
 
  private:
+  bool balizas_elegidas_ = false;  // the current file was picked on the banner
   bool Carga_Nuevo(TElementoGPS* elemento, const char* path, DString* error);
   // Takes out the collection's only set when it is the placeholder.
   void Quita_Balizas_Provisional();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/command_catalogue.h"
+#include "app/visor_pocket.h"
 #include "app/datos_tarvolin.h"
 #include "core/filenames.h"
 #include "devices/sentencia_nmea.h"
@@ -197,9 +197,9 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
   if (codigo == "I") {
     long comando = 0;
     if (!Entero(argumento, 1, 65535, comando)) return kErrorParametros;
-    // An id the program has no operation for would be posted and do nothing.
-    if (!CommandInCatalogue(static_cast<int>(comando)) ||
-        CommandPlaceOf(static_cast<int>(comando)) == CommandPlace::kWithoutOperation)
+    // An id the program has no operation for would be posted and do nothing:
+    // the catalogue names some hundreds whose operation this program lacks.
+    if (!TVisor_TarvolinPocket::Tiene_Operacion(static_cast<int>(comando)))
       return "G|Error:No command " + argumento + " in this program";
     if (!servicios_.Comando) return kNoDisponible;
     return servicios_.Comando(static_cast<int>(comando)) ? "A|" : "G|Error:Command not taken";

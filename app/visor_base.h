@@ -217,6 +217,14 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // caller then restarts it with Reanuda_MovingMap).
   bool Pausa_GPS();
   bool Vista_Vacia();
+  // The waypoint file a new waypoint goes to: the current one when the user
+  // picked it on the create mode's banner, when it holds no waypoint or one
+  // inside the view; else the first other open file (not read from
+  // OziExplorer) with a waypoint inside the view; null when none is on screen,
+  // for a new file: never one whose waypoints all lie elsewhere.
+  TBalizas* Balizas_Para_Nueva();
+  // That file made the current one, or a new file made for it. Never null.
+  TBalizas* Balizas_Destino_Nueva();
   double Escala_Relativa();
   bool Posicion_Centro(TPuntoCoord& posicion);
   // The model opens the elevation model (errors in a box with

@@ -1,5 +1,7 @@
 #include "app/visor_pocket.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -244,20 +246,25 @@ bool TVisor_TarvolinPocket::En_Banda_Creacion(const PointI& p) const {
          p.y >= banda_modo_.top && p.y < banda_modo_.bottom;
 }
 
-void TVisor_TarvolinPocket::Dibuja_Modo() {
+DString TVisor_TarvolinPocket::Texto_Modo() {
   DString texto;
-  banda_modo_ = RectI();
   if (modo_edicion == kModoCreaBalizas) {
-    // The file the next tapped waypoint goes to (the one a tap makes when none is open).
-    const DString fichero = Coleccion_Balizas.Num_Balizas() == 0 ? LanguageText("Balizas", 59)
-                                                                   : Nombre_Fichero_Balizas(*Retorna_Balizas_Actual());
+    // The file the next tapped waypoint goes to (the one a tap makes when none is on screen).
+    const TBalizas* destino = Balizas_Para_Nueva();
+    const DString fichero = destino == nullptr ? LanguageText("Balizas", 59) : Nombre_Fichero_Balizas(*destino);
     texto = DString(" ") + FormatLanguageText(LanguageText("Balizas", 58).Text(), fichero.Text());
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
     texto = DString(" ") + LanguageText(Busca_Ruta(elemento_actual) != nullptr ? "Rutas" : "ZarerADE",
                                         Busca_Ruta(elemento_actual) != nullptr ? 27 : 210);
   }
+  if (!texto.IsEmpty()) texto += " ";
+  return texto;
+}
+
+void TVisor_TarvolinPocket::Dibuja_Modo() {
+  const DString texto = Texto_Modo();
+  banda_modo_ = RectI();
   if (!texto.IsEmpty()) {
-    texto += " ";
     vista.CreateFont("Arial", 12, 400);
     vista.SetBkMode(kBkOpaque);
     vista.SetTextColor(TColorIG::White);
@@ -273,20 +280,42 @@ void TVisor_TarvolinPocket::Dibuja_Modo() {
   Flota.Dibuja_Estado(vista, RectI(ancho - 36, 0, ancho, 42));
 }
 
+// The label and the zoom speak of the map under the middle of the view, the one
+// the user looks at, not of the map opened last, which may lie elsewhere.
+TChartBase* TVisor_TarvolinPocket::Mapa_Bajo_Vista(double& zoom) {
+  zoom = 0.0;
+  TPuntoCoord centro;
+  if (Vista_Vacia() || !Posicion_Centro(centro)) return nullptr;
+  TChartBase* mapa = Coleccion_Mapas.Busca_Mapa_En(centro, 0);
+  if (mapa != nullptr) zoom = 100.0 * vista.GetScale() * mapa->Escala_Metros_Pixel();
+  return mapa;
+}
+
 void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa() {
-  if (Vista_Vacia() || usuario_activo == 0) return;
+  if (usuario_activo == 0) return;
   const int escala = vista.SizeFactor();
-  const DString nombre = Coleccion_Mapas.Nombre_Ultimo_Mapa();
+  double zoom = 0.0;
+  TChartBase* mapa = Mapa_Bajo_Vista(zoom);
+  if (mapa == nullptr) return;
+  DString nombre;
+  mapa->Retorna_Nombre(nombre);
   if (!nombre.IsEmpty() && nombre != LanguageText("Mapas", 143)) {
     const DString texto = DString(" ") + nombre + " ";
     const TColorIG fondo(255, 255, 140);
     int ancho = 0, alto = 0;
     vista.GetSize(ancho, alto);
+    // Right of the mode's banner, which would cover it.
+    int desde = ancho * 38 / 100;
+    if (const DString modo = Texto_Modo(); !modo.IsEmpty()) {
+      vista.CreateFont("Arial", 12, 400);
+      desde = std::max(desde, vista.GetTextExtent(modo.Text()).x + 14 * escala);
+      vista.RestoreFont();
+    }
     vista.CreateFont("Arial", 12 * escala, 400);
     vista.SetBkMode(kBkOpaque);
     vista.SetTextColor(TColorIG::Black);
     vista.SetBkColor(fondo);
-    RectI caja(ancho * 38 / 100, 0, ancho * 38 / 100, 12 * escala);
+    RectI caja(desde, 0, desde, 12 * escala);
     vista.DrawText(texto.Text(), caja, kDtCalcRect | kDtSingleLine);
     caja.top = 0;
     caja.bottom = 12 * escala;
@@ -303,15 +332,16 @@ void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa() {
     vista.Polygon(derecha, 4);
     vista.RestoreFont();
   }
-  Dibuja_Porcentaje(escala);
+  Dibuja_Porcentaje(escala, zoom);
 }
 
-// The zoom against the map's own resolution, bold on the draw right after it changed.
-void TVisor_TarvolinPocket::Dibuja_Porcentaje(int escala) {
-  const double relativa = Escala_Relativa();
-  const int p = relativa > 0.0 ? static_cast<int>(100.0 / relativa + 0.5) : 0;
+// The zoom, bold on the draw right after it changed.
+void TVisor_TarvolinPocket::Dibuja_Porcentaje(int escala, double zoom) {
+  const int p = std::isfinite(zoom) && zoom > 0.0 ? static_cast<int>(std::min(zoom, 1e8) + 0.5) : 0;
   char texto[32];
-  std::snprintf(texto, sizeof texto, " %d%% ", p);
+  if (p >= 1) std::snprintf(texto, sizeof texto, " %d%% ", p);
+  else if (zoom >= 0.1) std::snprintf(texto, sizeof texto, " %.1f%% ", zoom);
+  else std::snprintf(texto, sizeof texto, " <0.1%% ");
   int ancho = 0, alto = 0;
   vista.GetSize(ancho, alto);
   const int derecha = ancho - 33 * escala;

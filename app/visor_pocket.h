@@ -107,6 +107,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   bool Editando_Puntos() override { return modo_edicion == kModoEditaElemento; }
   int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) override;
   void Reanuda_MovingMap() override { Conmuta_MovingMap(); }
+  // The map under the middle of the view, which its name label names (null:
+  // none), and the view's zoom against that map's own resolution in percent:
+  // 100 shows a pixel of the map as a pixel of the screen, 200 twice as large.
+  TChartBase* Mapa_Bajo_Vista(double& zoom);
   bool Ventana_Activa() override;
   // The field editor of the element, then a full redraw; 1 on OK.
   int Muestra_Puntos(TElementoGPS* elemento, int flag, int indice) override;
@@ -169,6 +173,9 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   static std::span<const TComando> Filas_Comandos();
   // The row of `id` in the table merged from them once; null when none.
   static const TComando* Busca_Comando(int id);
+  // Whether `id` does something when run: a row of the table, or a command
+  // the main window runs itself.
+  static bool Tiene_Operacion(int id);
   // Runs the row of `id`; false when there is none, or it acts on an element
   // and none was given. Menus, bars and keys pass no element.
   bool Ejecuta(int id, const TLlamadaComando& llamada);
@@ -223,8 +230,10 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   friend struct TComandosPocket;
   void Dibuja_Cielo();
   void Dibuja_Modo();
+  // The mode's banner text (blank-padded), empty in a mode without one.
+  DString Texto_Modo();
   void Dibuja_Nombre_Mapa();
-  void Dibuja_Porcentaje(int escala);
+  void Dibuja_Porcentaje(int escala, double zoom);
   void Rotacion();
   void Modo_Busca_Direccion();
   void Anillos_Variables();

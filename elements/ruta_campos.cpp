@@ -13,6 +13,7 @@
 #include "core/filenames.h"
 #include "core/units.h"
 #include "elements/campos.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/valcampo.h"
 #include "geodesy/distancias.h"
@@ -91,7 +92,14 @@ bool TRuta::Retorna_Val_Campo_Global(int campo, TValCampo& v, bool bruto, bool c
         if (!AltitudeStatisticValue(!alturas.empty(), subida, v)) return true;
         break;
       }
-      case kFichero: v.texto = FileNameOf(nombre_.Text()); break;
+      case kFichero: {
+        // A route of a file of several kinds is named inside it: its file is
+        // the shared one's; a route never saved has none.
+        const TFicheroComun* comun = Comun_Propio();
+        const DString fichero = comun ? comun->Fichero() : Tiene_Flag(kFlagSinFichero) ? DString() : nombre_;
+        v.texto = FileNameOf(fichero.Text());
+        break;
+      }
       case kLongitud: v.valor = Distancia(0, n - 1); break;
       case kArea: v.valor = std::fabs(Area()); break;
       case kColor: v.valor = static_cast<double>(Color()); break;

@@ -121,8 +121,10 @@ bool TVolGPS::Campo_Global(int campo, TValCampo& v, bool& formatear) {
       break;
     case ct::kDuracion: v.valor = D; v.texto = Duracion_Texto(D); break;
     case ct::kFecha:
+      // A track without times (drawn, or converted from a route) has no date:
+      // its cell stays empty rather than read as a date.
       if (tiempos_invalidos) {
-        v.texto = LanguageText("Vuelos", 102);
+        formatear = false;
       } else {
         v.valor = ini.ToSeconds();
         ini.DateText(v.texto);

@@ -129,6 +129,13 @@ class TForm_Lista_Rutas : public TForm_Lista {
     Rellena();
   }
   void Rellena() override { Hijos(visor_.Coleccion_Rutas, filas); }
+  // The first column, "Route", tells the routes apart by their names (a route
+  // file's own name for a route read alone): the routes of one GPX file share
+  // its file.
+  void Texto_Celda(int fila, int campo, TValCampo& valor) override {
+    if (campo != campos.front()) return TForm_Lista::Texto_Celda(fila, campo, valor);
+    valor.texto = FileNameOf(filas[fila].Nombre().Text());
+  }
   void Comandos(TVectorComandas& l) override {
     const int f = Fila_Seleccionada();
     Menu(l, menus_lista::kRutas, f >= 0 ? filas.At(f) : nullptr);

@@ -9,6 +9,7 @@
 #include "app/command_catalogue.h"
 #include "app/datos_tarvolin.h"
 #include "app/visor_base.h"
+#include "app/visor_pocket.h"
 #include "core/filenames.h"
 #include "core/units.h"
 #include "elements/baliza.h"
@@ -296,8 +297,11 @@ bool Hoja_Propiedades_Baliza(TBaliza* b, bool nueva, TDatos_Tarvolin* modelo) {
                        return Pagina_Adjuntos(b->adjuntos, b, modelo, d, m);
                      }),
                      Texto_Dialogo("ZarerADE", 124)});
-  const int respuesta =
-      platform::PropertySheet(*windows, 0, Texto_Sin_Ampersand("Balizas", nueva ? 4 : 7), std::move(paginas));
+  // A new waypoint's sheet names the file it goes to.
+  std::string titulo = Texto_Sin_Ampersand("Balizas", nueva ? 4 : 7);
+  if (const auto* set = nueva ? dynamic_cast<const TBalizas*>(b->Padre()) : nullptr)
+    titulo += std::string(": ") + TVisor_TarvolinPocket::Nombre_Fichero_Balizas(*set).Text();
+  const int respuesta = platform::PropertySheet(*windows, 0, titulo, std::move(paginas));
   if (fin.Quitado()) return false;
   const bool aceptada = respuesta == platform::kIdOk;
   if (!b->id_base_datos.IsEmpty()) {

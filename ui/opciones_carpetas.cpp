@@ -99,7 +99,10 @@ void Init_Moving_Map(Dialog& d) {
     d.SetItemText(kModos[i], Texto_Dialogo(textos[i][0] == 0 ? "Opciones" : "DaviriRev", textos[i][1]));
     d.SetCheck(kModos[i], c.Modo_Intervalo_Grabacion == i);
   }
-  d.SetItemText(1048, Texto_Dialogo("Vuelos", 19));
+  // The entry is a field's name, "long|short": the label beside the edit has
+  // room for the short one.
+  const std::string intervalo = Texto_Dialogo("Vuelos", 19);
+  d.SetItemText(1048, intervalo.substr(intervalo.find('|') + 1));
   d.SetItemText(1050, Texto_Dialogo("Opciones", 52));
   d.SetItemText(1012, Texto_Dialogo("Vuelos", 21));
   d.SetItemText(1108, Texto_Dialogo("ZarerADE", 108));

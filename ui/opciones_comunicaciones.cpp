@@ -248,6 +248,8 @@ int Dialogo_Opciones_GPS(int indice) {
       if (const TProtocolo* p = ListaProtocolos().Protocolo_Config(config)) p->Opciones_Puerto(datum, geoide);
       d.ShowItem(1026, datum != 0);
       d.ShowItem(1025, datum != 0);
+      // The altitude label heads the geoid correction: gone with it.
+      d.ShowItem(1110, geoide != 0);
       d.ShowItem(1111, geoide != 0);
       return 1;
     }

@@ -356,28 +356,27 @@ intptr_t Pagina_DEM(Dialog& d, Message& m) {
 
 // The server: no live-tracking service is built in, so the user names its web
 // host and, when the positions go elsewhere, the position receiver's host
-// ("host", "host:port" or "tls://host:port") and its port.
+// ("host", "host:port" or "tls://host:port"; empty: the web host) and its port.
+// Each label is its language entry of "Opciones".
 struct TCampoServidor {
   int edit;
   int etiqueta;
-  const char* texto;
+  int texto;
   TstringConfig TConfig::*ajuste;
 };
-constexpr TCampoServidor kServidor[] = {
-    {1201, 1202, "Web host of the live-tracking server", &TConfig::GPRS_Web_Host},
-    {1203, 1204, "Position receiver (host:port, tls://; empty: the web host)", &TConfig::GPRS_Sending_Host}};
+constexpr TCampoServidor kServidor[] = {{1201, 1202, 154, &TConfig::GPRS_Web_Host},
+                                        {1203, 1204, 155, &TConfig::GPRS_Sending_Host}};
 
 struct TCampoEnvio {
   int edit;
   int etiqueta;
-  const char* texto;
+  int texto;
   TintConfig TConfig::*ajuste;
 };
-constexpr TCampoEnvio kEnvio[] = {
-    {1205, 1206, "Position receiver's port", &TConfig::GPRS_Sending_Port},
-    {1046, 1175, "GPRS Send Timing (seconds)", &TConfig::GPRS_Sending_Timing},
-    {1053, 1181, "Points per Packet", &TConfig::GPRS_Sending_PointsPerPacket},
-    {1054, 1182, "GPRS reconnect every xx KB", &TConfig::GPRS_Kbyte_reconnect}};
+constexpr TCampoEnvio kEnvio[] = {{1205, 1206, 156, &TConfig::GPRS_Sending_Port},
+                                  {1046, 1175, 157, &TConfig::GPRS_Sending_Timing},
+                                  {1053, 1181, 158, &TConfig::GPRS_Sending_PointsPerPacket},
+                                  {1054, 1182, 159, &TConfig::GPRS_Kbyte_reconnect}};
 
 // An address is one word: a blank or a control character would never reach a server.
 bool Direccion_Valida(const DString& texto) {
@@ -390,11 +389,11 @@ intptr_t Pagina_Envio(Dialog& d, Message& m) {
   TConfig& c = Config();
   if (m.code == platform::kMsgInitDialog) {
     for (const TCampoServidor& f : kServidor) {
-      d.SetItemText(f.etiqueta, f.texto);
+      d.SetItemText(f.etiqueta, Texto_Dialogo("Opciones", f.texto));
       d.SetItemText(f.edit, (c.*f.ajuste).Get().Text());
     }
     for (const TCampoEnvio& f : kEnvio) {
-      d.SetItemText(f.etiqueta, f.texto);
+      d.SetItemText(f.etiqueta, Texto_Dialogo("Opciones", f.texto));
       d.SetItemInt(f.edit, (c.*f.ajuste).Value());
     }
     return 1;
@@ -406,7 +405,7 @@ intptr_t Pagina_Envio(Dialog& d, Message& m) {
     DString texto(d.ItemText(f.edit).c_str());
     texto.Trim();
     if (Direccion_Valida(texto)) continue;
-    Error(d, DString(f.texto) + ": an address without blanks");
+    Error(d, DString((Texto_Dialogo("Opciones", f.texto) + ": an address without blanks").c_str()));
     d.FocusItem(f.edit);
     return 1;
   }
@@ -417,9 +416,10 @@ intptr_t Pagina_Envio(Dialog& d, Message& m) {
     if (ok && v >= ajuste.Lowest() && v <= ajuste.Highest()) continue;
     DString texto;
     if (ajuste.Highest() == INT32_MAX)
-      texto.Format("%s: a whole number of %d or more", f.texto, ajuste.Lowest());
+      texto.Format("%s: a whole number of %d or more", Texto_Dialogo("Opciones", f.texto).c_str(), ajuste.Lowest());
     else
-      texto.Format("%s: a whole number from %d to %d", f.texto, ajuste.Lowest(), ajuste.Highest());
+      texto.Format("%s: a whole number from %d to %d", Texto_Dialogo("Opciones", f.texto).c_str(), ajuste.Lowest(),
+                   ajuste.Highest());
     Error(d, texto);
     d.FocusItem(f.edit);
     return 1;

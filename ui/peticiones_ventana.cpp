@@ -1,6 +1,7 @@
 #include "ui/peticiones_ventana.h"
 
 #include "app/abridor_ficheros.h"
+#include "app/command_catalogue.h"
 #include "app/visor_pocket.h"
 
 TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, platform::WindowSystem& ventanas,
@@ -16,8 +17,11 @@ TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, 
   s.Sentencia_GPS = [&visor](const DString& sentencia, DString& motivo) {
     return visor.Procesa_Sentencia_NMEA(sentencia, motivo);
   };
-  s.Comando = [&ventanas, mapa](int comando) {
-    return ventanas.Post(mapa, platform::kMsgCommand, platform::PackCommand(comando, 0));
+  // A command the main window runs itself (the panels, full screen, help) goes
+  // to it as its menu's does; the others act on the map's current element.
+  s.Comando = [&ventanas, principal, mapa](int comando) {
+    const platform::WinHandle destino = CommandRunByWindow(comando) ? principal : mapa;
+    return ventanas.Post(destino, platform::kMsgCommand, platform::PackCommand(comando, 0));
   };
   s.Cierra = [&visor] { return visor.Cierra(true); };
   s.Termina = [&ventanas, principal] { ventanas.DestroyWindow(principal); };

@@ -298,7 +298,7 @@ void TVentanaMapa::Elige_Fichero_Balizas(Point p) {
   titulo += ":";
   menu->Append(platform::kMenuString | platform::kMenuGrayed, 0, titulo.Text());
   TVecBalizas& ficheros = visor_.Coleccion_Balizas;
-  const TBalizas* actual = ficheros.Num_Balizas() > 0 ? visor_.Retorna_Balizas_Actual() : nullptr;
+  const TBalizas* actual = visor_.Balizas_Para_Nueva();
   for (int i = 0; i < ficheros.Num_Balizas(); ++i) {
     const TBalizas& set = *ficheros.Balizas(i);
     uint32_t flags = platform::kMenuString;
@@ -309,6 +309,6 @@ void TVentanaMapa::Elige_Fichero_Balizas(Point p) {
   const int elegido = platform::TrackPopupMenu(ventanas_, menu, platform::kPopupReturnCommand,
                                                ventanas_.ClientToScreen(ventana_, p), ventana_);
   if (elegido < 1 || elegido > ficheros.Num_Balizas()) return;
-  visor_.Pon_Balizas_Actual(ficheros.Balizas(elegido - 1));
+  visor_.Elige_Balizas_Actual(ficheros.Balizas(elegido - 1));
   visor_.RedrawView(nullptr);
 }

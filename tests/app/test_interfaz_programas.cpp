@@ -442,6 +442,9 @@ TEST_F(InterfazTest, RepliesToOddRequestsAndServicePaths) {
       {"I|260", "A|"},
       // An id no operation answers would be posted and do nothing.
       {"I|65535", "G|Error:No command 65535 in this program"},
+      // Ids the catalogue holds whose operation this program lacks.
+      {"I|103", "G|Error:No command 103 in this program"},
+      {"I|2501", "G|Error:No command 2501 in this program"},
       // A path the sender cannot mean: this program's folder is not the sender's.
       {"D|maps/a.map", "G|Error:Relative path refused, give the whole path from /: maps/a.map"},
       {"D|\"a b.gpx\"", "G|Error:Relative path refused, give the whole path from /: \"a b.gpx\""},

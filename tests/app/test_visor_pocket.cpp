@@ -196,12 +196,13 @@ TEST_F(VisorPocket, ZoomPercentageIsBoldOnlyOnTheDrawRightAfterAChange) {
   EXPECT_EQ(Cuenta(Dibuja(*v), bajo, kTeal), 0) << "plain at the next draw";
 }
 
-// A zoom of five digits (a sheet far smaller than the view) shows its number
+// A zoom of five digits (a map pixel on 802.5 screen pixels) shows its number
 // whole: the box holds as much white text as the same text drawn alone.
 TEST_F(VisorPocket, ZoomBoxHoldsAFiveDigitNumberWhole) {
   for (const int dpi : {96, 192}) {
     auto v = Visor(dpi);
-    Mapa(*v, 100.0 / 80250.0);
+    // The helper's zoom is in points: a map pixel on 802.5 screen pixels.
+    Mapa(*v, 802.5 * 96 / dpi);
     const TDibIG& b = Dibuja(*v);
     const int escala = dpi / 96, derecha = 240 * escala - 33 * escala;
     MemoryDC solo;

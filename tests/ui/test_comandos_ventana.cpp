@@ -1037,6 +1037,85 @@ TEST_F(ComandosVentana, AvailableMapsHereSaysWhyItIsEmptyAndOkClosesIt) {
   EXPECT_EQ(visor_->Coleccion_Mapas.Num_Mapas(), mapas);
 }
 
+// New waypoint (408) never puts the waypoint into a file whose waypoints all lie
+// elsewhere: with the file opened last on another continent, it goes to the open
+// file with a waypoint on screen; with none on screen, to a new file. Its sheet
+// names the file it goes to.
+TEST_F(ComandosVentana, ANewWaypointGoesToTheFileOnScreenOrANewOneNeverAFarOne) {
+  Abre_Mapa();
+  const auto Fichero = [&](const char* nombre, double lat, double lon) {
+    const std::string ruta = testenv::ScratchDir() + nombre;
+    std::ofstream(ruta) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\""
+                        << lat << "\" lon=\"" << lon << "\"><name>" << nombre << "</name></wpt>\n</gpx>\n";
+    visor_->Abridor().Abre_Fichero(ruta.c_str(), TAbridorFicheros::kModoAbrir | TAbridorFicheros::kPeticionExterna);
+    const int i = visor_->Coleccion_Balizas.Busca(ruta.c_str());
+    EXPECT_GE(i, 0) << ruta;
+    return i >= 0 ? visor_->Coleccion_Balizas.Balizas(i) : nullptr;
+  };
+  const auto Nueva = [&](const char* titulo) {
+    platform::SetDialogDriver(nullptr);
+    guitest::DialogScript guion;
+    guion.Act(platform::kPropertySheetId, [&](platform::Dialog& d) {
+      EXPECT_EQ(d.Caption(), titulo);
+      d.Press(platform::kIdOk);
+    });
+    ASSERT_TRUE(principal_->Comando(408, DString()));
+    guion.Verify();
+  };
+  // The view may go to a file opened; the user comes back to the map.
+  const TPuntoCoord aqui = Posicion(200, 200);
+  TBalizas* lejos = Fichero("far.gpx", -33.86, 151.21);
+  ASSERT_NE(lejos, nullptr);
+  visor_->Centra_En_Posicion(aqui);
+  Nueva("New waypoint: a new file");
+  EXPECT_EQ(lejos->Num_Balizas(), 1);
+  TBalizas* nuevo = visor_->Retorna_Balizas_Actual();
+  EXPECT_NE(nuevo, lejos);
+  EXPECT_EQ(nuevo->Num_Balizas(), 1);
+  // A file with a waypoint on screen, then another far one opened last.
+  TBalizas* cerca = Fichero("near.gpx", aqui.lat, aqui.lon);
+  TBalizas* otro = Fichero("far2.gpx", 64.1, -21.9);
+  ASSERT_TRUE(cerca != nullptr && otro != nullptr);
+  visor_->Centra_En_Posicion(aqui);
+  Nueva("New waypoint: near.gpx");
+  EXPECT_EQ(cerca->Num_Balizas(), 2);
+  EXPECT_EQ(otro->Num_Balizas(), 1);
+  EXPECT_EQ(lejos->Num_Balizas(), 1);
+}
+
+// The zoom the map's label shows is the one the zoom commands name: "Zoom
+// 200%" shows a pixel of the map as two of the screen and reads 200 (it read
+// 50); the label speaks of the map under the view, and of none when the view
+// lies off every map.
+TEST_F(ComandosVentana, TheZoomLabelReadsAsTheZoomCommandsAndOnlyOverAMap) {
+  Abre_Mapa();
+  const struct {
+    int comando;
+    double porcentaje;
+  } casos[] = {{119, 200}, {120, 100}, {124, 75}, {121, 50}, {122, 25}};
+  for (const auto& c : casos) {
+    ASSERT_TRUE(principal_->Comando(c.comando, DString())) << c.comando;
+    double zoom = 0;
+    const TChartBase* mapa = visor_->Mapa_Bajo_Vista(zoom);
+    EXPECT_EQ(mapa, visor_->Coleccion_Mapas.Mapa(0)) << c.comando;
+    EXPECT_NEAR(zoom, c.porcentaje, c.porcentaje * 0.01) << c.comando;
+  }
+  // Zooming in raises the figure.
+  double antes = 0, despues = 0;
+  visor_->Mapa_Bajo_Vista(antes);
+  ASSERT_TRUE(principal_->Comando(kCmdZoomEntra, DString()));
+  visor_->Mapa_Bajo_Vista(despues);
+  EXPECT_GT(despues, antes);
+  // A place east of the map's degree.
+  TPuntoCoord fuera = Posicion(200, 200);
+  fuera.lon += 3.0;
+  visor_->Centra_En_Posicion(fuera);
+  double zoom = 1;
+  EXPECT_EQ(visor_->Mapa_Bajo_Vista(zoom), nullptr);
+  EXPECT_EQ(zoom, 0.0);
+}
+
 // A waypoint's picture attachment opens in the picture viewer (dialog 173).
 TEST_F(ComandosVentana, AWaypointsPictureOpensInThePictureViewer) {
   Abre_Mapa();

@@ -104,7 +104,8 @@ TEST_F(HojaBaliza, CancelKeepsThePositionAndAnEmptyRadiusIsNone) {
   baliza_->radio = 40;
   guitest::DialogScript guion;
   guion.Act(platform::kPropertySheetId, [&](Dialog& hoja) {
-    EXPECT_EQ(hoja.Caption(), "New waypoint");
+    // A new waypoint's sheet names the file it goes to.
+    EXPECT_EQ(hoja.Caption(), "New waypoint: hoja_CancelKeepsThePositionAndAnEmptyRadiusIsNone.wpt");
     Escribe_Posicion(hoja, "10N", "10E");
     ASSERT_TRUE(platform::SheetSelectPage(hoja, kPaginaGeneral));
     Dialog* general = platform::SheetPage(hoja, kPaginaGeneral);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "elements/ruta.h"
 #include "tracks/vol_gps.h"
 #include "platform/property_sheet.h"
+#include "services/config.h"
 #include "ui/form_lista.h"
 
 namespace {
@@ -311,6 +313,59 @@ TEST_F(ListasPeticiones, EditingARouteOnTheMapEndsWhenTheRouteIsClosed) {
   EXPECT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 0);
   EXPECT_EQ(visor_->Retorna_Balizas_Actual()->Num_Balizas(), balizas);
   EXPECT_EQ(visor_->Tracks_Abiertos().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's command runs where its menu runs it, or is refused: an id
+// the catalogue holds without an operation here (a menu of another edition, a
+// dialog this program lacks) is answered as an unknown one, never taken to do
+// nothing; one the main window runs itself (the panels) does what its key does.
+TEST_F(ListasPeticiones, ACommandIsTakenOnlyWhereTheProgramHasItsOperation) {
+  for (const char* id : {"103", "253", "2501"})
+    EXPECT_EQ(Peticion(std::string("I|") + id), std::string("G|Error:No command ") + id + " in this program");
+  const bool paneles = Config().WinPolivalenteVisible.Value();
+  EXPECT_EQ(Peticion("I|223"), "A|");
+  Settle();
+  EXPECT_NE(Config().WinPolivalenteVisible.Value(), paneles);
+  EXPECT_EQ(Peticion("I|223"), "A|");
+  Settle();
+  EXPECT_EQ(Config().WinPolivalenteVisible.Value(), paneles);
+}
+
+}  // namespace
+
+namespace {
+
+// The track list's Date column dates a track by its points' times; a track
+// whose points carry none (drawn, or converted from a route) has an empty date,
+// not "Invalid times" cut by the column.
+TEST_F(ListasPeticiones, TheTrackListDatesOnlyTracksWhosePointsHaveTimes) {
+  const std::string fichero = testenv::ScratchDir() + "sin_horas.gpx";
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>Drawn</name><trkseg>\n"
+                            "<trkpt lat=\"46.43\" lon=\"13.75\"><ele>2000</ele></trkpt>\n"
+                            "<trkpt lat=\"46.44\" lon=\"13.76\"><ele>2100</ele></trkpt>\n"
+                            "<trkpt lat=\"46.45\" lon=\"13.77\"><ele>2200</ele></trkpt>\n"
+                            "</trkseg></trk>\n</gpx>\n";
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("con_horas.gpx"));
+  std::map<std::string, std::string> fechas;
+  guitest::DialogScript guion;
+  guion.Act(kLista, [&](platform::Dialog& d) {
+    const auto* l = d.Control<platform::ListView>(TForm_Lista::kLista);
+    for (int r = 0; r < l->ItemCount(); ++r) fechas[l->ItemText(r, 0)] = l->ItemText(r, 1);
+    d.Press(platform::kIdCancel);
+  });
+  EXPECT_EQ(Peticion("I|702"), "A|");
+  Settle();
+  guion.Verify();
+  ASSERT_EQ(fechas.size(), 2u);
+  EXPECT_EQ(fechas["Drawn"], "");
+  EXPECT_NE(fechas["Walk"], "");
+  EXPECT_EQ(fechas["Walk"].find("Invalid"), std::string::npos);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "platform/combo_box.h"
 #include "platform/display_headless.h"
 #include "platform/folders.h"
+#include "platform/dialog_controls.h"
+#include "platform/gui_painter.h"
 #include "platform/list_box.h"
 #include "platform/serial.h"
 #include "platform/window_system.h"
@@ -342,14 +344,14 @@ TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) 
     const char* texto;
     const char* mensaje;
   };
-  const Caso casos[] = {{1053, "0", "Points per Packet: a whole number from 1 to 70"},
-                        {1053, "71", "Points per Packet: a whole number from 1 to 70"},
-                        {1053, "-3", "Points per Packet: a whole number from 1 to 70"},
-                        {1046, "0", "GPRS Send Timing (seconds): a whole number of 1 or more"},
-                        {1046, "2x", "GPRS Send Timing (seconds): a whole number of 1 or more"},
-                        {1054, "1001", "GPRS reconnect every xx KB: a whole number from 0 to 1000"},
-                        {1205, "0", "Position receiver's port: a whole number from 1 to 65535"},
-                        {1201, "tracker example.org", "Web host of the live-tracking server: an address without blanks"}};
+  const Caso casos[] = {{1053, "0", "Points per packet: a whole number from 1 to 70"},
+                        {1053, "71", "Points per packet: a whole number from 1 to 70"},
+                        {1053, "-3", "Points per packet: a whole number from 1 to 70"},
+                        {1046, "0", "Send every (seconds): a whole number of 1 or more"},
+                        {1046, "2x", "Send every (seconds): a whole number of 1 or more"},
+                        {1054, "1001", "Reconnect after (KB): a whole number from 0 to 1000"},
+                        {1205, "0", "Receiver's port: a whole number from 1 to 65535"},
+                        {1201, "tracker example.org", "Web host of the tracking server: an address without blanks"}};
   for (const Caso& caso : casos) {
     guitest::DialogScript guion;
     guion.Act(kHojaOpciones, [&](Dialog& hoja) {
@@ -421,8 +423,10 @@ TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
     guitest::ChooseInCombo(p, 1017, Texto_Dialogo("ZarerADE", 100));
     hoja.Press(platform::kIdOk);
   });
-  // Cancel keeps the flags; OK stores them.
-  guion.Act(158, [](Dialog& d) {
+  // Cancel keeps the flags; OK stores them. The altitude label shows only
+  // over the geoid correction it heads.
+  guion.Act(158, [&](Dialog& d) {
+    EXPECT_EQ(windows_.IsVisible(d.Item(1110)), windows_.IsVisible(d.Item(1111)));
     d.Press(1114);
     d.Press(platform::kIdCancel);
   });
@@ -712,6 +716,34 @@ TEST_F(Opciones, AChosenPolarIsLoadedAndOneThatDoesNotReadKeepsTheSettingWithAMe
   EXPECT_EQ(TPolar::Polar_Actual(false)->Masa(), 330);
   TPolar::Libera_Polar_Actual();
   std::filesystem::remove_all(polares);
+}
+
+}  // namespace
+
+namespace {
+
+// Every label of every page shows whole in its box: the live-tracking page's
+// read "Position receiver (host:port, tls://; empty: th" and "GPRS Send Timing
+// (seconds" before.
+TEST_F(Opciones, EveryLabelOfEveryPageShowsWhole) {
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+    for (int i = kMapas; i <= kEnvio; ++i) {
+      Dialog& p = Pagina(hoja, i);
+      for (const platform::ControlTemplate& c : p.Template().controls) {
+        // A one-line text; a wrapping one takes the lines it needs.
+        if (c.kind != platform::ControlKind::kStatic || (c.style & platform::kStaticWrap) != 0 ||
+            !windows_.IsVisible(p.Item(c.id)))
+          continue;
+        const std::string texto = p.ItemText(c.id);
+        const int ancho = platform::CurrentGuiPainter().TextWidth(texto, platform::kDialogFontHeight);
+        EXPECT_LE(ancho, windows_.ClientRect(p.Item(c.id)).Width()) << "tab " << i << ", label " << c.id << ": " << texto;
+      }
+    }
+    hoja.Press(platform::kIdCancel);
+  });
+  ShowOptions(TBuscaMapas(), 0);
+  guion.Verify();
 }
 
 }  // namespace

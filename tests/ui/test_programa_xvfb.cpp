@@ -1515,10 +1515,11 @@ TEST_F(ProgramaXvfb, AnotherProgramsSentencesMoveTheOwnMobileAndTheView) {
   }
   // What takes nothing says why, over the same queues.
   const std::vector<std::string> motivos =
-      pide({"E|" + con_suma("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "I|65535"});
-  ASSERT_EQ(motivos.size(), 2u);
+      pide({"E|" + con_suma("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "I|65535", "I|253"});
+  ASSERT_EQ(motivos.size(), 3u);
   EXPECT_EQ(motivos[0].rfind("G|Error:Position refused: its time, 1994-03-23 12:35:19 UTC, lies ", 0), 0u) << motivos[0];
   EXPECT_EQ(motivos[1], "G|Error:No command 65535 in this program");
+  EXPECT_EQ(motivos[2], "G|Error:No command 253 in this program");
   EXPECT_EQ(Termina(), 0);
 }
 
@@ -2216,7 +2217,8 @@ TEST_F(ProgramaXvfb, ARoutesPropertiesShowNamedFieldsAndOnlyTheAltitudesItHas) {
   Guarda_PPM(dialogo, raiz_ + "propiedades.ppm");
   // The rows' paper, in the middle of the list.
   const uint16_t fondo = Color_Comun(dialogo, 130, 240, 340, 420);
-  for (const char* nombre : {"Route file", "Number of waypoints", "Maximum altitude", "Minimum altitude",
+  // The route's file is named by its file, not by the route's name.
+  for (const char* nombre : {"Route file", "rio.gpx", "Number of waypoints", "Maximum altitude", "Minimum altitude",
                              "Altitude difference", "120 m", "75.1 m"})
     EXPECT_TRUE(Texto_Visible(dialogo, nombre, fondo)) << nombre << ": look at " << raiz_ << "propiedades.ppm";
   // The list's last row, then down to its end.

@@ -23,6 +23,7 @@
 #include "app/abridor_ficheros.h"
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
+#include "core/filenames.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
@@ -889,7 +890,8 @@ TEST_F(VentanaPrincipal, EditingCreatesWaypointsOnTapsAndOpensTheirPropertySheet
   Toca(120, 260);
   std::string nombre_hoja;
   guion.Act(platform::kPropertySheetId, [&](platform::Dialog& hoja) {
-    EXPECT_EQ(hoja.Caption(), "New waypoint");
+    // It names the file the waypoint goes to.
+    EXPECT_EQ(hoja.Caption(), "New waypoint: " + std::string(FileNameOf(balizas->Nombre().Text()).Text()));
     nombre_hoja = platform::SheetPage(hoja, 0)->ItemText(1041);
     hoja.Press(platform::kIdOk);
   });
