@@ -1773,11 +1773,16 @@ TEST_F(ProgramaXvfb, AFlightReplayedFromTheMenuMovesTheMapAndWindsFaster) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   std::vector<uint16_t> x1, x20;
   // x1 is watched for longer, so a busy machine that delays a few fixes
-  // still sees it grow; the two are compared as pixels a second.
+  // still sees it grow; the two are compared as pixels a second. The flight
+  // starts with its take-off run, a few metres a second: x1's window is the
+  // first of up to twelve in which the track grows.
   constexpr int kSegundosX1 = 5, kSegundosX20 = 3;
-  const double antes = Lejos(x1);
-  std::this_thread::sleep_for(std::chrono::seconds(kSegundosX1));
-  const double real = Lejos(x1) - antes;
+  double real = 0.0;
+  for (int ventana = 0; ventana < 12 && real <= 3.0; ++ventana) {
+    const double antes = Lejos(x1);
+    std::this_thread::sleep_for(std::chrono::seconds(kSegundosX1));
+    real = Lejos(x1) - antes;
+  }
   Guarda_PPM(x1, raiz_ + "replay_x1.ppm");
   EXPECT_GT(Cerca_Del_Centro(x1, kColorCursor, 20, kCentroReplay), 20) << "the mobile left the middle";
   // The replay runs the receiver's path, and the status cell shows it receiving.
