@@ -454,9 +454,17 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Rutas(bool permite_no) {
   return true;
 }
 
+// Each edited map is asked about and saved under its own name: the set of
+// maps has no file of its own.
+bool TDatos_Tarvolin::Pregunta_Guardar_Mapas(bool permite_no) {
+  for (int i = 0; i < Coleccion_Mapas.Num_Mapas(); ++i)
+    if (!ficheros_->Pregunta_Guardar(Coleccion_Mapas.Mapa(i), permite_no)) return false;
+  return true;
+}
+
 bool TDatos_Tarvolin::Pregunta_Guardar_Elementos(bool permite_no) {
   return Pregunta_Guardar_Balizas(permite_no) && Pregunta_Guardar_Tracks(permite_no) &&
-         Pregunta_Guardar_Rutas(permite_no) && ficheros_->Pregunta_Guardar(&Coleccion_Mapas, permite_no);
+         Pregunta_Guardar_Rutas(permite_no) && Pregunta_Guardar_Mapas(permite_no);
 }
 
 bool TDatos_Tarvolin::Hay_Cambios_Sin_Guardar() {

@@ -172,6 +172,7 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The live tracks of the fleet's named mobiles are asked about in one question.
   bool Pregunta_Guardar_Tracks(bool permite_no);
   bool Pregunta_Guardar_Rutas(bool permite_no);
+  bool Pregunta_Guardar_Mapas(bool permite_no);
   bool Pregunta_Guardar_Elementos(bool permite_no);
 
   // ---- Application-wide data fields (every id counts as handled) ----

@@ -17,6 +17,7 @@
 #include "services/registra.h"
 #include "elements/vector_comandas.h"
 #include "vector/cjto_polilineas.h"
+#include "vector/mapa_vectorial.h"
 #include "vector/zona_mapa.h"
 
 namespace {
@@ -169,6 +170,12 @@ void TEdicionPolilineas::Edita_Mapa_Elemento(TElementoGPS* elemento) {
 }
 
 void TEdicionPolilineas::Edita_Conjunto(TCjtoPolilineasCoords* conjunto) {
+  // A map whose file could not take the edits says so before any is made.
+  if (const auto* mapa = dynamic_cast<const TMapaVectorial*>(conjunto->Padre());
+      mapa != nullptr && !mapa->No_Guardable().IsEmpty()) {
+    visor_.Mensaje(mapa->No_Guardable(), LanguageText("ZarerADE", 1), kMensajeError);
+    return;
+  }
   visor_.polilineas_editadas = conjunto;
   visor_.Vista()->mode = TZoomScrolls::kModeNone;
   visor_.subestado_edicion = 0;

@@ -1,10 +1,11 @@
 // Attribute tables and their layer property files on any bytes: the first two
 // bytes give the length of the property text that follows them (little-endian),
 // the rest is the table. Every record's values and relations are read, then
-// the table is written, extended and shortened in place.
+// the table is edited, extended and written out without its first record.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "elements/campos.h"
 #include "elements/valcampo.h"
@@ -50,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nueva.Pon_Area(12345.0);
     TDatosShapeDBF primera;
     if (b.Asigna_Registro(0, primera)) primera.Copia_Valores(nueva);
-    b.Borra_Registro(0);
+    std::vector<int> orden;
+    for (int r = 1; r < b.Num_Registros(); ++r) orden.push_back(r);
+    orden.push_back(-1);
+    if (b.Prepara_Guardado(path.c_str(), orden, error)) b.Pon_En_Su_Sitio(error);
   }
   return 0;
 }

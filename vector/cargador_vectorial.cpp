@@ -119,6 +119,7 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
   rechazados_ = 0;
   en_fichero_.clear();
   const bool leido = ListaPlugIns().Lee_Vectores(*handle_, lector.record, error, monitor);
+  incompleto_ = handle_->incompleto != 0;
   if (rechazados_ > 0) {
     if (TRegistraGPS* log = GlobalLog()) {
       DString linea = "Vector plug-in: ";
@@ -332,11 +333,28 @@ int32_t TPlugInVectorMapLoader::Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t 
 // ---- Writing ----
 
 bool TPlugInVectorMapLoader::Anyade_Polilinea(TPolilineaVectorial& polilinea, DString& error) {
+  int32_t id = polilinea.numero;
+  if (!Envia(&polilinea, id, error)) return false;
+  polilinea.numero = id;
+  en_fichero_.insert(id);
+  return true;
+}
+
+bool TPlugInVectorMapLoader::Envia(const TPolilineaVectorial* p, int32_t& id, DString& error) {
   if (abierto_ == 0) {
     error = "PlugInVectors is not oppened!";
     return false;
   }
   TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
+  r.id = id;
+  if (p == nullptr) {
+    // A record without shape: no points.
+    r.num_puntos = 0;
+    if (!ListaPlugIns().Anyade_Polilinea(*handle_, r, 0, nullptr, error)) return false;
+    id = r.id;
+    return true;
+  }
+  const TPolilineaVectorial& polilinea = *p;
   if (const TEstiloPolilinea* e = polilinea.Estilo()) {
     r.color = Color_PlugIn(e->color);
     r.color2 = Color_PlugIn(e->color_2);
@@ -352,7 +370,6 @@ bool TPlugInVectorMapLoader::Anyade_Polilinea(TPolilineaVectorial& polilinea, DS
     r.ancho_metros = -1.0f;
   }
   r.forma = Forma_De_Tipo(polilinea.tipo);
-  r.id = polilinea.numero;
   r.capa = polilinea.capa_id;
   const DString nombre = polilinea.Nombre();
   r.nombre = nombre.Text();
@@ -375,9 +392,13 @@ bool TPlugInVectorMapLoader::Anyade_Polilinea(TPolilineaVectorial& polilinea, DS
     p.z = v.z;
     p.valor = q.Valor_Extra(polilinea.Tipo_Dato_Aux());
   }
+  const std::vector<int>& partes = polilinea.Partes();
+  std::vector<int32_t> tamanyos(partes.begin(), partes.end());
+  r.num_puntos = polilinea.Num_Puntos();
+  r.num_partes = static_cast<int32_t>(tamanyos.size());
+  r.partes = tamanyos.empty() ? nullptr : tamanyos.data();
   if (!ListaPlugIns().Anyade_Polilinea(*handle_, r, polilinea.Num_Puntos(), puntos.data(), error)) return false;
-  polilinea.numero = r.id;
-  en_fichero_.insert(r.id);
+  id = r.id;
   return true;
 }
 
@@ -414,6 +435,18 @@ bool TPlugInVectorMapLoader::Cierra(DString& error) {
 
 bool TPlugInVectorMapLoader::Guarda_Completo(const char* fichero, DString& error, TMonitorProc* monitor,
                                              TCjtoPolilineasCoords& cjto) {
+  std::vector<TRegistroGuardado> registros;
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) registros.push_back({cjto.Polilinea(i), cjto.Polilinea(i)->numero});
+  return Guarda_Registros(fichero, error, monitor, cjto.Capas(), registros);
+}
+
+void TPlugInVectorMapLoader::Pon_Proyeccion(const TProyeccion& proyeccion, int datum) {
+  proyeccion_ = proyeccion;
+  datum_ = datum;
+}
+
+bool TPlugInVectorMapLoader::Guarda_Registros(const char* fichero, DString& error, TMonitorProc* monitor,
+                                              TCapasPolilineas& capas, const std::vector<TRegistroGuardado>& registros) {
   if (!Cierra(error)) return false;
   *handle_ = Nuevo_Mapa_Vectorial_PlugIn(true);
   if (monitor != nullptr) monitor->SetText("Creating File..");
@@ -422,7 +455,6 @@ bool TPlugInVectorMapLoader::Guarda_Completo(const char* fichero, DString& error
   fichero_ = fichero;
 
   // Only the main layers: the levels are the program's own.
-  TCapasPolilineas& capas = cjto.Capas();
   for (int i = 0; i < capas.Num_Capas(); ++i) {
     const TCapaPolilineas& c = *capas.Capa(i);
     TElementoVectorPlugIn r = Nuevo_Elemento_Vector_PlugIn();
@@ -439,20 +471,27 @@ bool TPlugInVectorMapLoader::Guarda_Completo(const char* fichero, DString& error
     r.estilo_relleno = c.estilo.estilo_relleno;
     r.ancho_metros = c.estilo.ancho_metros;
     r.visible_escala = c.Mostrada() ? 1 : 0;
-    if (!ListaPlugIns().Anyade_Capa(*handle_, r, error)) return false;
+    if (!ListaPlugIns().Anyade_Capa(*handle_, r, error)) return Abandona();
   }
 
-  if (monitor != nullptr) monitor->Start(cjto.Num_Polilineas());
-  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
-    if (!Anyade_Polilinea(*cjto.Polilinea(i), error)) return false;
+  if (monitor != nullptr) monitor->Start(static_cast<int>(registros.size()));
+  for (const TRegistroGuardado& r : registros) {
+    int32_t id = r.id;
+    if (!Envia(r.polilinea, id, error)) return Abandona();
     if (monitor == nullptr) continue;
     monitor->Advance(1);
     if (monitor->IsCancelled()) {
       error = "STOP";
-      DString ignorado;
-      Cierra(ignorado);
-      return false;
+      return Abandona();
     }
   }
   return Cierra(error);
+}
+
+// A write that failed half way is closed without replacing its target.
+bool TPlugInVectorMapLoader::Abandona() {
+  handle_->abandonar = 1;
+  DString ignorado;
+  Cierra(ignorado);
+  return false;
 }

@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "core/dstring.h"
 #include "geodesy/proyeccion.h"
 #include "vector/plugin_abi.h"
 
 class TCapaPolilineas;
+class TCapasPolilineas;
 class TCjtoPolilineasCoords;
 class TMonitorProc;
 class TPolilineaVectorial;
@@ -78,15 +80,32 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   // Closed afterwards whatever the plug-in answers.
   bool Cierra(DString& error) override;
   // The main layers, then every polyline; a cancel through the monitor stops
-  // with "STOP". A failure leaves the new file open until Cierra.
+  // with "STOP". A failure or a cancel closes the new file unfinished: the
+  // plug-in leaves the target as it was.
   bool Guarda_Completo(const char* fichero, DString& error, TMonitorProc* monitor,
                        TCjtoPolilineasCoords& cjto) override;
+
+  // One polyline to write under an element id; null: a record without shape.
+  struct TRegistroGuardado {
+    const TPolilineaVectorial* polilinea;
+    int id;
+  };
+  // The projection and datum of the file a loader that read nothing writes.
+  void Pon_Proyeccion(const TProyeccion& proyeccion, int datum);
+  // As Guarda_Completo, the layers given and the polylines in the order and
+  // under the ids given (a plug-in gathers the polylines of one id into one
+  // record), the file closed at the end.
+  bool Guarda_Registros(const char* fichero, DString& error, TMonitorProc* monitor, TCapasPolilineas& capas,
+                        const std::vector<TRegistroGuardado>& registros);
 
   bool Abierto() const { return abierto_ != 0; }
   // Layers, polylines, points and part lists of the last read that were
   // refused (a point for a polyline never announced, a position that does not
   // convert, parts that do not add up to the polyline's points).
   int Rechazados() const { return rechazados_; }
+  // The plug-in said the file holds more than it delivered (values the
+  // program does not model): writing the map back would lose them.
+  bool Incompleto() const { return incompleto_; }
 
  private:
   struct TLector;
@@ -103,6 +122,11 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   int32_t Lee_Polilinea(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r, bool completo);
   int32_t Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t indice, const plugin_abi::TPuntoPlugIn& p, bool ultimo);
   int32_t Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t indice, int32_t num_partes, const int32_t* tamanyos);
+  // Closes a file being written so that it replaces nothing; false.
+  bool Abandona();
+  // Sends one polyline (null: one without points) under `id`, which takes
+  // the id the plug-in answers.
+  bool Envia(const TPolilineaVectorial* polilinea, int32_t& id, DString& error);
 
   std::unique_ptr<plugin_abi::TMapaVectorPlugIn> handle_;
   int abierto_ = 0;
@@ -110,6 +134,7 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   int datum_ = -1;
   int edicion_ = 0;
   int rechazados_ = 0;
+  bool incompleto_ = false;
   // The element ids the open file holds.
   std::set<int> en_fichero_;
 };

@@ -97,9 +97,7 @@ int TCjtoPolilineasCoords::Anyade_Polilinea(TPolilineaVectorial* p) {
   Cambia_Lista();
   if (tabla_) {
     // A row that cannot be appended leaves the polyline without record.
-    std::unique_ptr<TDatosShapeDBF> datos = tabla_->Anyade_Fila(i);
-    if (datos) datos->Pon_Indice(i);
-    p->Pon_Datos_DBF(std::move(datos));
+    p->Pon_Datos_DBF(tabla_->Anyade_Fila());
   }
   return i;
 }
@@ -124,11 +122,6 @@ bool TCjtoPolilineasCoords::Borra_Polilinea(int i) {
   Cambia_Lista();
   if (!padre) {
     if (polilineas_.At(i) == p) polilineas_.RemoveAt(i);
-  }
-  if (tabla_) {
-    for (int k = i; k < polilineas_.Count(); ++k)
-      if (TDatosShapeDBF* d = polilineas_.At(k)->Datos_DBF()) d->Pon_Indice(k);
-    tabla_->Borra_Fila(i);
   }
   if (polilinea_sel >= polilineas_.Count()) polilinea_sel = vertice_sel = -1;
   if (!padre) Marca_Modificado();

@@ -48,8 +48,8 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   int Anyade_Polilinea(TPolilineaVectorial* p);
   // A one-point feature (kind 9) of a name and code at a position.
   int Anyade_Punto(const TPuntoCoord& posicion, const char* nombre, int codigo);
-  // Deletes polyline i (the parent map is offered it first) and renumbers the
-  // rows after it. False for an invalid index.
+  // Deletes polyline i (the parent map is offered it first); its row stays in
+  // the table until a save. False for an invalid index.
   bool Borra_Polilinea(int i);
   int Indice_Polilinea(const TPolilineaVectorial* p) const;
   // The index of the polyline of that identity, -1 when it has left the set.

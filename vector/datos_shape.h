@@ -25,7 +25,7 @@ class TDatosShapeDBF {
   // failed write): the edit is not kept, and the user is told why.
   static constexpr int kAvisoValorNoEscrito = 15002;
 
-  // The row's place in its table (the polyline's index in its set).
+  // The row's place in its table.
   int Indice() const { return indice_; }
   virtual void Pon_Indice(int indice) { indice_ = indice; }
   // The table the row belongs to (not owned), and the row.
@@ -71,13 +71,13 @@ class TDatosShapeDBF {
   int indice_ = -1;
 };
 
-// The attribute table of a polyline set: one row per polyline, in order.
+// The attribute table of a polyline set. A polyline keeps its row while it
+// lives: a deleted polyline's row stays in the table until a save writes the
+// rows of the polylines left, so that rows and shapes never part.
 class TTablaAtributos {
  public:
   virtual ~TTablaAtributos() = default;
-  // A new row at the end for the polyline of that index, and the record the
+  // A new blank row at the end for a new polyline, and the record the
   // polyline keeps of it; null when the table cannot take one.
-  virtual std::unique_ptr<TDatosShapeDBF> Anyade_Fila(int indice) = 0;
-  // Deletes row i; the rows after it move up.
-  virtual bool Borra_Fila(int indice) = 0;
+  virtual std::unique_ptr<TDatosShapeDBF> Anyade_Fila() = 0;
 };

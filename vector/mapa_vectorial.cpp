@@ -93,6 +93,8 @@ bool TMapaVectorial::En_Edicion() const { return cargador_ != nullptr && cargado
 
 bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, int datum_dado, DString& error,
                           TMonitorProc* monitor, const char* filtro) {
+  no_guardable_.Clear();
+  filas_sin_forma_.clear();
   if (Con_Extension(fichero, {"mpv", "DBX", "TXT", "GML"})) {
     if (!Lee(fichero, error, monitor)) return false;
   } else if (!ListaPlugIns().Admite_Vectorial(fichero)) {
@@ -109,7 +111,8 @@ bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, in
     Polilineas().Proyeccion().Copia(&proyeccion_fichero);
     cargador_.reset();
     // Opened again (a reload): the file's polylines replace the old ones; the
-    // layers read for the map stay.
+    // layers read for the map stay, the old table goes.
+    Polilineas().Pon_Tabla(nullptr);
     Polilineas().Vacia_Polilineas();
     auto cargador = std::make_unique<TPlugInVectorMapLoader>();
     if (!cargador->Abre(fichero, proyeccion_fichero, datum_fichero, error, monitor, &Polilineas(), filtro))
@@ -123,6 +126,15 @@ bool TMapaVectorial::Abre(const char* fichero, const TProyeccion& proyeccion, in
       error += kSinProyeccionPRJ;
       return false;
     }
+    // A map that holds less than its file could not be saved over it.
+    if (filtro != nullptr && *filtro != '\0')
+      no_guardable_ = "Only part of this map's file was read (a filter): edits could not be saved into it";
+    else if (cargador->Incompleto())
+      no_guardable_ = "This map's file holds values the program does not keep (such as measures): edits could "
+                      "not be saved into it";
+    else if (cargador->Rechazados() > 0)
+      no_guardable_.Format("%d elements of this map's file could not be read: edits could not be saved into it",
+                           cargador->Rechazados());
     // A plug-in that closed its file leaves the map what it read.
     if (cargador->Mantiene_Abierto()) cargador_ = std::move(cargador);
   }
@@ -178,31 +190,6 @@ void TMapaVectorial::Paso_Capa_Etiquetas() {
     p->capa_id = id;
     p->capa = capa;
   }
-}
-
-// ---- Saving ----
-
-bool TMapaVectorial::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
-  Paso_Capa_Etiquetas();
-  if (cargador_ != nullptr) {
-    if (cargador_->Fichero().EqualsNoCase(fichero)) {
-      if (cargador_->Mantiene_Abierto()) {
-        error = "Error saving all on a random save map";
-        return false;
-      }
-      return cargador_->Guarda_Completo(fichero, error, monitor, Polilineas());
-    }
-    // Saved elsewhere: the map leaves the plug-in's file.
-    cargador_.reset();
-  }
-  // A plug-in that closed its file (a shapefile) wrote nothing back: the
-  // file stays as it was and the user is told why.
-  if (!Con_Extension(fichero, {"mpv", "zna"}) && ListaPlugIns().Admite_Vectorial(fichero)) {
-    error = "This vector map's plug-in reads its files only; the edits were not saved to ";
-    error += fichero;
-    return false;
-  }
-  return Escribe_ZNA(fichero, error, monitor);
 }
 
 // ---- Fields ----

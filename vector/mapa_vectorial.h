@@ -14,6 +14,7 @@
 // Threads: one thread at a time (the map's).
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vector/zona_mapa.h"
 
@@ -47,8 +48,16 @@ class TMapaVectorial : public TZonaMapa {
 
   // ---- Element operations ----
   // A loader's own file is written back whole through it (refused while it
-  // edits that file); any other path detaches the loader and writes a zone file.
+  // edits that file). A plug-in's format (a shapefile) is written whole
+  // through the plug-in, its attribute table beside it in step: one record
+  // per shape, the records of the polylines left in their order, then those
+  // of new polylines; records that had no shape keep their place. Others
+  // write a zone file, the table beside it in polyline order. Nothing is
+  // written to the map's files before.
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
+  // Why the map's own file could not take its edits (only part of it was
+  // read, its table or some shapes could not be read); empty when it can.
+  const DString& No_Guardable() const { return no_guardable_; }
   // "ZNA" and "MPV" files; a failed read keeps what was read.
   bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
   // 835: the value as given.
@@ -81,6 +90,26 @@ class TMapaVectorial : public TZonaMapa {
   // their order, or `por_numero` by their numbers (a shapefile's shapes, of
   // which a filter may have kept some).
   void Paso_DBF(const char* fichero_dbf, bool por_numero, TMonitorProc* monitor);
+  // The records to write, in order: the polylines of each (none: a record
+  // without shape) and the table row it takes (-1: a blank one).
+  struct TRegistroMapa {
+    int fila = -1;
+    std::vector<TPolilineaVectorial*> polilineas;
+  };
+  std::vector<TRegistroMapa> Registros_A_Guardar(bool por_fila);
+  // Writes through the plug-in of the file's format.
+  bool Guarda_PlugIn(const char* fichero, DString& error, TMonitorProc* monitor);
+  // Writes a zone file.
+  bool Guarda_ZNA(const char* fichero, DString& error, TMonitorProc* monitor);
+  // The table's save prepared for the map saved as `fichero` (nothing
+  // without table).
+  bool Prepara_Tabla(const char* fichero, const std::vector<TRegistroMapa>& registros, DString& error);
+  // After the files were written: the rows (and with `numera` the polylines'
+  // record numbers) as written; the table read again from its new file.
+  bool Renumera(const std::vector<TRegistroMapa>& registros, bool numera, DString& error);
 
   std::unique_ptr<TVectorMapLoader> cargador_;
+  DString no_guardable_;
+  // The rows that no polyline took when the table was bound.
+  std::vector<int> filas_sin_forma_;
 };

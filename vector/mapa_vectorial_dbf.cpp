@@ -2,7 +2,9 @@
 // of the table (a shapefile's polyline the record of its shape, its number),
 // and takes its colours, symbol, name, layer and direction
 // from it when the layer property file binds them.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/filenames.h"
 #include "core/report.h"
@@ -31,15 +33,23 @@ void TMapaVectorial::Paso_DBF(const char* fichero_dbf, bool por_numero, TMonitor
       const DString aviso = DString("The map opens without its attributes: ") + error;
       LogGlobal(aviso.Text());
       ReportProgress(kAvisoTablaIlegible, aviso, kReportError);
+      // Its shapes saved without it would leave it out of step.
+      if (por_numero) no_guardable_ = aviso;
     }
     return;
   }
   const bool estilo = parser.Tiene_Atributos_Estilo();
+  std::vector<bool> tomadas(static_cast<size_t>(std::max(0, parser.Num_Registros())), false);
   for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
     TPolilineaVectorial* p = cjto.Polilinea(i);
     if (p->Datos_DBF() == nullptr) p->Pon_Datos_DBF(std::make_unique<TDatosShapeDBF>());
-    parser.Asigna_Registro(por_numero ? p->numero : i, *p->Datos_DBF());
+    const int fila = por_numero ? p->numero : i;
+    parser.Asigna_Registro(fila, *p->Datos_DBF());
+    if (fila >= 0 && fila < static_cast<int>(tomadas.size())) tomadas[static_cast<size_t>(fila)] = true;
     if (estilo) p->Aplica_Atributos_DBF();
     if (monitor != nullptr) monitor->Advance(1);
   }
+  // Records without shape (null shapes) keep their place when the map is saved.
+  for (size_t r = 0; r < tomadas.size(); ++r)
+    if (!tomadas[r]) filas_sin_forma_.push_back(static_cast<int>(r));
 }

@@ -60,9 +60,11 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
   campos_.clear();
   num_registros_ = 0;
   fichero_ = fichero;
-  constexpr int kModo = TFicheroQJX::kBinary | TFicheroQJX::kHandle;
-  escribible_ = file_.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kUpdate | kModo);
-  if (!escribible_ && !file_.Abre(fichero, TFicheroQJX::kRead | kModo)) {
+  editados_.clear();
+  editada_ = false;
+  en_fichero_ = 0;
+  escribible_ = false;
+  if (!file_.Abre(fichero, TFicheroQJX::kRead | TFicheroQJX::kBinary | TFicheroQJX::kHandle)) {
     error = FormatLanguageText(LanguageText("ZarerADE", 50).Text(), fichero);
     return false;
   }
@@ -78,7 +80,7 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     CloseDbf();
     return false;
   }
-  if (cab[0] != 0x03) escribible_ = false;
+  const bool dbase3 = cab[0] == 0x03;
   pagina_ = Pagina_Codigos_DBF(fichero, cab[kLanguageDriver], legado_);
   pos_num_registros_ = 4;
   const uint32_t cuenta = LeU32(cab + 4);
@@ -105,7 +107,9 @@ bool TParserDBF::ReadDbfHeader(const char* fichero, DString& error) {
     CloseDbf();
     return false;
   }
-  num_registros_ = static_cast<int32_t>(cuenta);
+  num_registros_ = en_fichero_ = static_cast<int32_t>(cuenta);
+  escribible_ = dbase3;
+  blanco_.assign(static_cast<size_t>(long_registro_), ' ');
   return true;
 }
 
@@ -141,10 +145,20 @@ bool TParserDBF::Lee_Columnas(int64_t tamano, int long_cabecera, int64_t& pos, D
   }
 }
 
-const char* TParserDBF::Registro(int registro) {
-  if (registro < 0 || registro >= num_registros_ || !file_.Esta_Abierto()) return nullptr;
+const char* TParserDBF::Registro(int registro, bool& ascii) {
+  ascii = false;
+  if (registro < 0 || registro >= num_registros_) return nullptr;
+  if (const auto e = editados_.find(registro); e != editados_.end()) {
+    ascii = Texto_Ascii(e->second.data(), e->second.size());
+    return e->second.data();
+  }
+  if (registro >= en_fichero_) {
+    ascii = true;
+    return blanco_.data();
+  }
+  if (!file_.Esta_Abierto()) return nullptr;
   if (registro < ventana_primero_ || registro >= ventana_primero_ + ventana_cuenta_) {
-    const int cuantos = std::min(std::max(1, kVentana / long_registro_), num_registros_ - registro);
+    const int cuantos = std::min(std::max(1, kVentana / long_registro_), en_fichero_ - registro);
     ventana_.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
     if (!file_.ReadAt(Posicion_Registro(registro), ventana_.data(), static_cast<int64_t>(ventana_.size()))) {
       Olvida_Ventana();
@@ -156,40 +170,43 @@ const char* TParserDBF::Registro(int registro) {
     ventana_cuenta_ = cuantos;
     ventana_ascii_ = Texto_Ascii(ventana_.data(), ventana_.size());
   }
+  ascii = ventana_ascii_;
   return ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
 }
 
 bool TParserDBF::Registro_Marcado_Borrado(int registro) {
-  const char* r = Registro(registro);
+  bool ascii = false;
+  const char* r = Registro(registro, ascii);
   return r != nullptr && r[0] == '*';
 }
 
 bool TParserDBF::ReadDbfField(int registro, int columna, DString& texto) {
   texto.Clear();
   const TCampoDBF* c = Campo(columna);
-  const char* r = c != nullptr ? Registro(registro) : nullptr;
+  bool ascii = false;
+  const char* r = c != nullptr ? Registro(registro, ascii) : nullptr;
   if (r == nullptr) return false;
   const char* p = r + 1 + c->offset;
   const char* fin = p + strnlen(p, c->longitud);
   while (p < fin && *p == ' ') ++p;
   while (fin > p && fin[-1] == ' ') --fin;
-  if (ventana_ascii_) texto.Assign(p, static_cast<int>(fin - p));
+  if (ascii) texto.Assign(p, static_cast<int>(fin - p));
   else Valor_DBF_A_Utf8(pagina_, p, static_cast<int>(fin - p), texto, legado_);
   return true;
 }
 
 bool TParserDBF::Puede_Escribir() {
-  if (file_.Esta_Abierto() && escribible_) return true;
-  error_.Format("%s: the DBF table cannot be written", fichero_.Text());
+  if (escribible_) return true;
+  error_.Format("%s: the DBF table cannot be edited", fichero_.Text());
   return false;
 }
 
-bool TParserDBF::Escribe(int64_t pos, const void* datos, int64_t n) {
-  if (file_.SetPos(pos) && file_.WriteBlock(datos, n) && file_.Flush()) return true;
-  error_.Format("%s: %s", fichero_.Text(), file_.HasError() ? file_.ErrorText().Text() : "write failed");
-  file_.ClearError();
-  Olvida_Ventana();
-  return false;
+std::string* TParserDBF::Copia_Editable(int registro) {
+  if (const auto e = editados_.find(registro); e != editados_.end()) return &e->second;
+  bool ascii = false;
+  const char* r = Registro(registro, ascii);
+  if (r == nullptr) return nullptr;
+  return &editados_.emplace(registro, std::string(r, static_cast<size_t>(long_registro_))).first->second;
 }
 
 bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
@@ -203,51 +220,21 @@ bool TParserDBF::WriteDbfField(int registro, int columna, const char* texto) {
   }
   valor.resize(c->longitud, ' ');
   if (registro >= num_registros_ && !SetDbfRecordCount(registro + 1)) return false;
-  if (!Escribe(Posicion_Registro(registro) + 1 + c->offset, valor.data(), c->longitud)) return false;
-  if (registro >= ventana_primero_ && registro < ventana_primero_ + ventana_cuenta_) {
-    char* r = ventana_.data() + static_cast<size_t>(registro - ventana_primero_) * static_cast<size_t>(long_registro_);
-    std::memcpy(r + 1 + c->offset, valor.data(), c->longitud);
-    ventana_ascii_ = ventana_ascii_ && Texto_Ascii(valor.data(), valor.size());
-  }
+  std::string* fila = Copia_Editable(registro);
+  if (fila == nullptr) return false;
+  fila->replace(static_cast<size_t>(1 + c->offset), c->longitud, valor);
+  editada_ = true;
   return true;
 }
 
 bool TParserDBF::SetDbfRecordCount(int cuenta) {
   if (cuenta < 0 || !Puede_Escribir()) return false;
-  Olvida_Ventana();
-  const int antes = num_registros_;
-  const auto n = Cuenta_Le32(cuenta);
-  if (cuenta <= antes) {
-    if (!Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) || !Escribe(pos_num_registros_, n.data(), 4)) return false;
-    num_registros_ = cuenta;
-    return true;
-  }
-  // A growth writes over the end byte (and any stale bytes behind it): they
-  // are kept, so that a growth the disk refuses half way is undone whole.
-  const int64_t desde = Posicion_Registro(antes);
-  const int64_t tamano = file_.Size();
-  const int64_t blancos_n = static_cast<int64_t>(cuenta - antes) * long_registro_;
-  std::vector<char> previos(static_cast<size_t>(std::clamp<int64_t>(tamano - desde, 0, blancos_n + 1)));
-  if (!previos.empty() && !file_.ReadAt(desde, previos.data(), static_cast<int64_t>(previos.size()))) {
-    error_.Format("%s: the DBF table could not be read", fichero_.Text());
-    file_.ClearError();
-    return false;
-  }
-  // The blank records first, so that the count never names records that are not there.
-  const std::vector<char> blancos(static_cast<size_t>(blancos_n), ' ');
-  if (Escribe(desde, blancos.data(), blancos_n) && Escribe(Posicion_Registro(cuenta), &kFinFichero, 1) &&
-      Escribe(pos_num_registros_, n.data(), 4)) {
-    num_registros_ = cuenta;
-    return true;
-  }
-  // Undone: the file cut back to its size and the bytes written over put back.
-  // The reason given stays the failed write's.
-  const DString razon = error_;
-  file_.ClearError();
-  if (file_.Truncate(tamano) && !previos.empty()) Escribe(desde, previos.data(), static_cast<int64_t>(previos.size()));
-  file_.ClearError();
-  error_ = razon;
-  return false;
+  // A cut drops the records beyond it: grown again, they come back blank.
+  std::erase_if(editados_, [cuenta](const auto& e) { return e.first >= cuenta; });
+  en_fichero_ = std::min(en_fichero_, cuenta);
+  if (cuenta != num_registros_) editada_ = true;
+  num_registros_ = cuenta;
+  return true;
 }
 
 int TParserDBF::AppendDbfRecord() {
@@ -255,49 +242,52 @@ int TParserDBF::AppendDbfRecord() {
   return SetDbfRecordCount(r + 1) ? r : -1;
 }
 
-bool TParserDBF::DeleteDbfRecord(int registro) {
-  if (registro < 0 || registro >= num_registros_ || !Puede_Escribir()) return false;
-  Olvida_Ventana();
-  // The table without the record is written beside it and put in its place,
-  // so a write that fails half way leaves the old table whole.
-  TFicheroQJX nueva;
-  if (!nueva.Abre(fichero_, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kHandle |
-                                TFicheroQJX::kSafeSave)) {
-    error_.Format("%s: %s", fichero_.Text(),
-                  nueva.HasError() ? nueva.ErrorText().Text() : "the new table could not be created");
+bool TParserDBF::WriteDbfTable(const char* fichero, const std::vector<int>& orden, DString& error) {
+  if (!file_.Esta_Abierto()) {
+    error.Format("%s: the DBF table is not open", fichero_.Text());
     return false;
   }
-  std::vector<char> bloque(static_cast<size_t>(offset_datos_));
-  bool ok = file_.ReadAt(0, bloque.data(), offset_datos_);
-  if (ok) {
-    std::memcpy(bloque.data() + pos_num_registros_, Cuenta_Le32(num_registros_ - 1).data(), 4);
-    ok = nueva.WriteBlock(bloque.data(), offset_datos_);
+  if (fichero_.Compare(fichero) == 0) {
+    error.Format("%s: a table is not written over the file it is read from", fichero);
+    return false;
   }
-  // The records before and after it, in blocks.
-  const int por_bloque = std::max(1, kVentana / long_registro_);
-  for (const auto& [desde, hasta] : {std::pair{0, registro}, std::pair{registro + 1, num_registros_}}) {
-    for (int k = desde; ok && k < hasta; k += por_bloque) {
-      const int cuantos = std::min(por_bloque, hasta - k);
-      bloque.resize(static_cast<size_t>(cuantos) * static_cast<size_t>(long_registro_));
-      const auto bytes = static_cast<int64_t>(bloque.size());
-      ok = file_.ReadAt(Posicion_Registro(k), bloque.data(), bytes) && nueva.WriteBlock(bloque.data(), bytes);
+  for (int r : orden)
+    if (r < -1 || r >= num_registros_) {
+      error.Format("%s: no record %d to write", fichero_.Text(), r);
+      return false;
     }
+  TFicheroQJX nueva;
+  if (!nueva.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kHandle)) {
+    error.Format("%s: %s", fichero, nueva.HasError() ? nueva.ErrorText().Text() : "cannot be created");
+    return false;
+  }
+  // The header and columns as read, whatever this class does not model in
+  // them (the date, flags, the bytes before the records) kept.
+  std::string bloque(static_cast<size_t>(offset_datos_), '\0');
+  bool ok = file_.ReadAt(0, bloque.data(), offset_datos_);
+  if (ok) bloque.replace(static_cast<size_t>(pos_num_registros_), 4,
+                         reinterpret_cast<const char*>(Cuenta_Le32(static_cast<int>(orden.size())).data()), 4);
+  for (size_t k = 0; ok && k <= orden.size(); ++k) {
+    if (k < orden.size()) {
+      bool ascii = false;
+      const char* r = orden[k] < 0 ? blanco_.data() : Registro(orden[k], ascii);
+      if (r == nullptr) ok = false;
+      else bloque.append(r, static_cast<size_t>(long_registro_));
+    }
+    if (ok && (bloque.size() >= kVentana || k == orden.size()))
+      ok = nueva.WriteBlock(bloque.data(), static_cast<int64_t>(bloque.size()));
+    if (bloque.size() >= kVentana) bloque.clear();
   }
   ok = ok && nueva.WriteBlock(&kFinFichero, 1);
-  if (!ok) nueva.AbandonSave();
-  DString razon = nueva.HasError() ? nueva.ErrorText() : file_.ErrorText();
-  // Close puts the new table in place, or says why it could not.
-  if (!nueva.Close() || !ok) {
-    if (razon.IsEmpty()) razon = nueva.HasError() ? nueva.ErrorText() : DString("the table could not be read");
-    error_.Format("%s: the record could not be deleted: %s", fichero_.Text(), razon.Text());
+  if (!ok) {
+    const DString razon = nueva.HasError() ? nueva.ErrorText() : error_;
+    error.Format("%s: %s", fichero, razon.IsEmpty() ? "the table could not be read" : razon.Text());
     file_.ClearError();
+    nueva.Close();
     return false;
   }
-  // The handle still names the old table: the new one is opened in its place.
-  const DString fichero = fichero_;
-  DString error;
-  if (!ReadDbfHeader(fichero.Text(), error)) {
-    error_ = error;
+  if (!nueva.Close()) {
+    error.Format("%s: %s", fichero, nueva.ErrorText().Text());
     return false;
   }
   return true;

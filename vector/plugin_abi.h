@@ -181,6 +181,10 @@ typedef struct TElementoVectorPlugIn {
   int32_t sentido_unico;
   float elevacion;        /* -9999 unset */
   float ultimo_valor;     /* -9999 unset */
+  /* A polyline written: the sizes of its `num_partes` parts (rings or
+   * pieces, in order, adding up to its points); 0 and null: one part. */
+  int32_t num_partes;
+  const int32_t* partes;
 } TElementoVectorPlugIn;
 
 /* The label font of a polyline (pointed to by TElementoVectorPlugIn.fuente);
@@ -212,6 +216,13 @@ typedef struct TMapaVectorPlugIn {
   int32_t sigue_abierto;  /* plug-in: nonzero keeps the map open (editable) */
   int32_t indice_plugin;
   void* propio;           /* the plug-in's own (its state of the open map) */
+  /* program: set before closing a map being written whose writing failed or
+   * was cancelled: the plug-in then leaves the target as it was. */
+  int32_t abandonar;
+  /* plug-in, after a read: nonzero when the file holds more than the read
+   * delivered (values the program does not model), so that writing the map
+   * back whole would lose it. */
+  int32_t incompleto;
 } TMapaVectorPlugIn;
 
 /* Callbacks of a vector map read. */

@@ -2,6 +2,7 @@
 
 #include "core/filenames.h"
 #include "elements/campos.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool Lee_Propiedades(const char* tabla, TPropiedadesCapaDBF& propiedades) {
 TShapesDBFParser::TShapesDBFParser(TElementoGPS* padre) : TElementoGPS(kTipoShapesDBF, padre) {}
 
 TShapesDBFParser::~TShapesDBFParser() {
+  Descarta();
   if (tabla_) tabla_->CloseDbf();
 }
 
@@ -89,18 +91,53 @@ int TShapesDBFParser::Asigna_o_Anyade_Registro(TDatosShapeDBF& datos, int regist
   return registro;
 }
 
-bool TShapesDBFParser::Borra_Registro(int registro) { return tabla_ && tabla_->DeleteDbfRecord(registro); }
-
 bool TShapesDBFParser::Tiene_Atributos_Estilo() const {
   const TPropiedadesCapaDBF* p = propiedades_.get();
   return p != nullptr && (p->id_color >= 0 || p->id_color2 >= 0 || p->id_icono >= 0 || p->sentido.id_campo >= 0 ||
                           p->nombre.id_campo >= 0 || p->capa.id_campo >= 0);
 }
 
-std::unique_ptr<TDatosShapeDBF> TShapesDBFParser::Anyade_Fila(int indice) {
+std::unique_ptr<TDatosShapeDBF> TShapesDBFParser::Anyade_Fila() {
   auto datos = std::make_unique<TDatosShapeDBF>();
-  if (Asigna_o_Anyade_Registro(*datos, indice) < 0) return nullptr;
+  if (!tabla_ || Asigna_o_Anyade_Registro(*datos, tabla_->DbfRecordCount()) < 0) return nullptr;
   return datos;
 }
 
-bool TShapesDBFParser::Borra_Fila(int indice) { return Borra_Registro(indice); }
+bool TShapesDBFParser::Prepara_Guardado(const char* fichero, const std::vector<int>& orden, DString& error) {
+  Descarta();
+  if (!tabla_) {
+    error = "The map has no attribute table to save";
+    return false;
+  }
+  const std::string real = platform::SaveTargetNarrow(fichero);
+  if (real.empty()) {
+    error.Format("%s: the link leads to no file", fichero);
+    return false;
+  }
+  destino_ = real.c_str();
+  temporal_ = destino_;
+  temporal_.Append(".$$$");
+  if (tabla_->WriteDbfTable(temporal_.Text(), orden, error)) return true;
+  Descarta();
+  return false;
+}
+
+bool TShapesDBFParser::Pon_En_Su_Sitio(DString& error) {
+  if (temporal_.IsEmpty() || !platform::ReplaceFileNarrow(temporal_.Text(), destino_.Text())) {
+    error.Format("%s: the saved table could not be put in place", destino_.Text());
+    Descarta();
+    return false;
+  }
+  temporal_.Clear();
+  const DString fichero = destino_;
+  destino_.Clear();
+  if (!tabla_->ReadDbfHeader(fichero.Text(), error)) return false;
+  Pon_Nombre(fichero.Text());
+  return true;
+}
+
+void TShapesDBFParser::Descarta() {
+  if (!temporal_.IsEmpty()) platform::DeleteFileNarrow(temporal_.Text());
+  temporal_.Clear();
+  destino_.Clear();
+}

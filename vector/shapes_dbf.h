@@ -30,17 +30,24 @@ class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
   // The same, the table first extended when the record lies past its end.
   // The index, or -1 without table or for a negative index.
   int Asigna_o_Anyade_Registro(TDatosShapeDBF& datos, int registro);
-  // Deletes the record; the later ones move up.
-  bool Borra_Registro(int registro);
   // The record count, -1 without table.
   int Num_Registros() const;
   // Whether the property file binds a colour, second colour, symbol, one-way,
   // name or layer column.
   bool Tiene_Atributos_Estilo() const;
 
-  // The attribute table of a polyline set: polyline i keeps record i.
-  std::unique_ptr<TDatosShapeDBF> Anyade_Fila(int indice) override;
-  bool Borra_Fila(int indice) override;
+  // A blank record appended (in memory) for a new polyline.
+  std::unique_ptr<TDatosShapeDBF> Anyade_Fila() override;
+
+  // Writes the table as `fichero`, its records in the order `orden` names
+  // (-1: a blank record), through a temporary file beside it that the caller
+  // puts in place with Pon_En_Su_Sitio (so that a save of several files
+  // renames them together) or drops with Descarta. False with the reason.
+  bool Prepara_Guardado(const char* fichero, const std::vector<int>& orden, DString& error);
+  // The prepared table put in place, then read again from there: the
+  // records are numbered as written. False with the reason.
+  bool Pon_En_Su_Sitio(DString& error);
+  void Descarta();
 
   // ---- What the records reach ----
   TParserDBF* Tabla() const { return tabla_.get(); }
@@ -61,4 +68,6 @@ class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
   std::vector<int> campos_;
   std::vector<int> tipos_;  // the kind of each column, in column order
   std::unique_ptr<TParserDBF> tabla_;
+  // The save prepared: the temporary file and the file it becomes.
+  DString temporal_, destino_;
 };

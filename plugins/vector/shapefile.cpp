@@ -14,7 +14,8 @@
 // Outer rings turn clockwise and holes the other way; a hole belongs to the
 // smallest outer ring around its first vertex. A file whose rings all turn
 // one way has outer rings only.
-// Z values are delivered as the points' z; measures are not read.
+// Z values are delivered as the points' z; measures are not read, and a file
+// that holds any is reported as read in part (it could not be written back).
 //
 // The filter text "inpoint=<x>,<y>;" keeps only the polygons that contain the
 // point (in the file's coordinates), holes excluded.
@@ -22,12 +23,21 @@
 // A file is checked before shapelib reads it: the index must hold no more
 // records than its own size and the main file's size allow, and every record
 // must lie inside the main file; shapelib checks the counts inside a record.
-// Files are read only: the map never stays open for editing.
+//
+// The map never stays open for editing: a save writes the whole file anew.
+// Polylines come in record order, those of one record (the rings of a
+// multipolygon, the points of a multipoint) one after another under the same
+// element id; a polyline without points is a null shape. The main file and
+// its index are written beside the target under temporary names and renamed
+// over it when the map is closed, so a save that fails leaves the file as it
+// was. The kind of shapes is the target's when it exists (Z kept), else
+// that of the first polyline.
 #include <shapefil.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,13 +65,32 @@ thread_local std::string t_error_shapelib;
 
 void ErrorShapelib(const char* mensaje) { t_error_shapelib = mensaje != nullptr ? mensaje : ""; }
 
+// A record being gathered for writing.
+struct Registro {
+  int32_t id = -1;
+  int32_t forma = 0;
+  std::vector<double> x, y, z;
+  std::vector<int> inicios;  // the first vertex of each part
+};
+
 // The state of one open shapefile.
 struct Mapa {
   SHPHandle shp = nullptr;
   std::string fichero;
+  // Writing: the temporary main file (its index beside it), the kind of
+  // shapes (0 until known) and the record not yet written.
+  bool escribiendo = false;
+  std::string temporal;
+  int tipo = SHPT_NULL;
+  Registro pendiente;
   ~Mapa() {
     if (shp != nullptr) SHPClose(shp);
+    if (escribiendo) {
+      std::remove(temporal.c_str());
+      std::remove(Con_Extension(temporal, "shx").c_str());
+    }
   }
+  static std::string Con_Extension(const std::string& f, const char* ext) { return f.substr(0, f.size() - 3) + ext; }
 };
 
 Mapa* De(TMapaVectorPlugIn* mapa) { return mapa != nullptr ? static_cast<Mapa*>(mapa->propio) : nullptr; }
@@ -345,7 +374,16 @@ bool Partes_Validas(const SHPObject& s) {
   return true;
 }
 
-int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorProcessPlugIn* progreso) {
+// Whether a shape carries measures (shapelib gives "no data" as below -1e38).
+bool Con_Medidas(const SHPObject& s) {
+  if (!s.bMeasureIsUsed || s.padfM == nullptr) return false;
+  for (int i = 0; i < s.nVertices; ++i)
+    if (s.padfM[i] > -1e38) return true;
+  return false;
+}
+
+int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorProcessPlugIn* progreso,
+            int32_t& incompleto) {
   std::string texto;
   Filtro filtro;
   if (!Lee_Filtro(lector->filtro, filtro, texto)) {
@@ -381,6 +419,7 @@ int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorP
       Texto(error, "Shape " + std::to_string(id) + " has parts outside its points: " + Nombre(m.fichero));
       return 0;
     }
+    if (Con_Medidas(s)) incompleto = 1;
     if (s.nSHPType == SHPT_NULL || s.nVertices < 1) continue;
     if (Forma(s.nSHPType) == 1) {
       for (const Poligono& p : Poligonos(s))
@@ -397,6 +436,167 @@ int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorP
     }
   }
   return 1;
+}
+
+// ---- Writing ----
+
+bool Tiene_Z(int tipo) { return tipo == SHPT_POINTZ || tipo == SHPT_ARCZ || tipo == SHPT_POLYGONZ || tipo == SHPT_MULTIPOINTZ; }
+
+// The kind of shapes of the existing target; SHPT_NULL when there is none.
+int Tipo_Existente(const std::string& fichero) {
+  if (Indice(fichero).empty()) return SHPT_NULL;
+  SHPHandle shp = SHPOpen(fichero.c_str(), "rb");
+  if (shp == nullptr) return SHPT_NULL;
+  int tipo = SHPT_NULL;
+  SHPGetInfo(shp, nullptr, &tipo, nullptr, nullptr);
+  SHPClose(shp);
+  return tipo;
+}
+
+int Tipo_De_Forma(int32_t forma) {
+  switch (forma) {
+    case 1: return SHPT_POLYGON;
+    case 3: return SHPT_POINT;
+    default: return SHPT_ARC;
+  }
+}
+
+SAHooks Ganchos();
+
+bool Crea(Mapa& m, int32_t forma, std::string& error) {
+  if (m.tipo == SHPT_NULL) m.tipo = Tipo_De_Forma(forma);
+  SAHooks ganchos = Ganchos();
+  m.shp = SHPCreateLL(m.temporal.c_str(), m.tipo, &ganchos);
+  if (m.shp != nullptr) return true;
+  error = "Cannot create " + Nombre(m.temporal) + (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib);
+  return false;
+}
+
+// Writes the gathered record, if any.
+bool Escribe_Pendiente(Mapa& m, std::string& error) {
+  Registro& r = m.pendiente;
+  if (r.id < 0) return true;
+  if (m.shp == nullptr && !Crea(m, r.forma, error)) return false;
+  const int n = static_cast<int>(r.x.size());
+  SHPObject* o = nullptr;
+  if (n == 0) {
+    o = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
+  } else if ((m.tipo == SHPT_POINT || m.tipo == SHPT_POINTZ) && n > 1) {
+    error = "A record of a point shapefile holds one point: " + Nombre(m.fichero);
+    return false;
+  } else {
+    const bool partes = m.tipo != SHPT_POINT && m.tipo != SHPT_POINTZ && m.tipo != SHPT_MULTIPOINT &&
+                        m.tipo != SHPT_MULTIPOINTZ;
+    o = SHPCreateObject(m.tipo, -1, partes ? static_cast<int>(r.inicios.size()) : 0,
+                        partes ? r.inicios.data() : nullptr, nullptr, n, r.x.data(), r.y.data(),
+                        Tiene_Z(m.tipo) ? r.z.data() : nullptr, nullptr);
+  }
+  const bool ok = o != nullptr && SHPWriteObject(m.shp, -1, o) >= 0;
+  if (o != nullptr) SHPDestroyObject(o);
+  r = Registro();
+  if (!ok) error = "Cannot write a shape into " + Nombre(m.temporal) +
+                   (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib);
+  return ok;
+}
+
+// Adds a polyline to the record of its id (a new record when the id is
+// another or none); rings of areas are closed.
+bool Anyade(Mapa& m, TElementoVectorPlugIn& e, int32_t num, const TPuntoPlugIn* puntos, std::string& error) {
+  const size_t alcance = offsetof(TElementoVectorPlugIn, partes) + sizeof e.partes;
+  std::vector<int32_t> tamanyos;
+  if (static_cast<size_t>(e.size) >= alcance && e.num_partes > 0 && e.partes != nullptr)
+    tamanyos.assign(e.partes, e.partes + e.num_partes);
+  if (tamanyos.empty() && num > 0) tamanyos.push_back(num);
+  long long suma = 0;
+  for (int32_t t : tamanyos) suma += t;
+  if (num < 0 || suma != num || (num > 0 && puntos == nullptr)) {
+    error = "Bad polyline: its parts do not add up to its points";
+    return false;
+  }
+  if (e.id < 0 || e.id != m.pendiente.id) {
+    if (!Escribe_Pendiente(m, error)) return false;
+    m.pendiente.id = e.id < 0 ? INT32_MAX : e.id;
+    m.pendiente.forma = e.forma;
+  }
+  Registro& r = m.pendiente;
+  int32_t k = 0;
+  for (int32_t t : tamanyos) {
+    if (t < 1) {
+      error = "Bad polyline: an empty part";
+      return false;
+    }
+    r.inicios.push_back(static_cast<int>(r.x.size()));
+    for (int32_t i = 0; i < t; ++i, ++k) {
+      // Read by value: the packed record's doubles may lie unaligned.
+      const double x = puntos[k].x, y = puntos[k].y, z = puntos[k].z;
+      r.x.push_back(x);
+      r.y.push_back(y);
+      r.z.push_back(z);
+    }
+    const size_t primero = static_cast<size_t>(r.inicios.back());
+    if (e.forma == 1 && (r.x[primero] != r.x.back() || r.y[primero] != r.y.back())) {
+      r.x.push_back(r.x[primero]);
+      r.y.push_back(r.y[primero]);
+      r.z.push_back(r.z[primero]);
+    }
+  }
+  return true;
+}
+
+// The last record written, both files closed and renamed over the target.
+bool Termina(Mapa& m, std::string& error) {
+  if (!Escribe_Pendiente(m, error)) return false;
+  if (m.shp == nullptr && !Crea(m, 0, error)) return false;
+  SHPClose(m.shp);
+  m.shp = nullptr;
+  std::string indice = Indice(m.fichero);
+  if (indice.empty()) indice = Mapa::Con_Extension(m.fichero, m.fichero[m.fichero.size() - 3] == 'S' ? "SHX" : "shx");
+  if (std::rename(m.temporal.c_str(), m.fichero.c_str()) != 0 ||
+      std::rename(Mapa::Con_Extension(m.temporal, "shx").c_str(), indice.c_str()) != 0) {
+    error = std::string("Cannot put the saved shapefile in place: ") + std::strerror(errno) + ": " + Nombre(m.fichero);
+    return false;
+  }
+  m.escribiendo = false;
+  return true;
+}
+
+// ---- Opening ----
+
+SAHooks Ganchos() {
+  SAHooks ganchos;
+  SASetupDefaultHooks(&ganchos);
+  ganchos.Error = &ErrorShapelib;
+  t_error_shapelib.clear();
+  return ganchos;
+}
+
+// A map to write: its temporary files beside the target, the kind of shapes
+// the target's when it exists.
+bool Prepara_Escritura(Mapa& m, std::string& error) {
+  const size_t punto = m.fichero.find_last_of('.');
+  const size_t barra = m.fichero.find_last_of('/');
+  if (punto == std::string::npos || m.fichero.size() - punto != 4 || (barra != std::string::npos && punto < barra)) {
+    error = "A shapefile's name ends in .shp: " + Nombre(m.fichero);
+    return false;
+  }
+  const std::string carpeta = barra == std::string::npos ? std::string() : m.fichero.substr(0, barra + 1);
+  m.temporal = carpeta + ".~" + Nombre(m.fichero).substr(0, Nombre(m.fichero).size() - 4) + ".shp";
+  m.tipo = Tipo_Existente(m.fichero);
+  m.escribiendo = true;
+  return true;
+}
+
+// A map to read, checked before shapelib reads it.
+bool Abre_Lectura(Mapa& m, std::string& error) {
+  if (!Comprueba_Cabeceras(m.fichero, error)) return false;
+  SAHooks ganchos = Ganchos();
+  m.shp = SHPOpenLL(m.fichero.c_str(), "rb", &ganchos);
+  if (m.shp == nullptr) {
+    error = "Cannot open the shapefile " + Nombre(m.fichero) +
+            (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib);
+    return false;
+  }
+  return Comprueba_Registros(m.shp, m.fichero, error);
 }
 
 }  // namespace
@@ -420,29 +620,12 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Open_Vector_Map(const char* fichero, TMa
     Texto(error, "Bad call");
     return 0;
   }
-  if (mapa->crear != 0 || mapa->escritura != 0) {
-    Texto(error, "Shapefiles are opened for reading only");
-    return 0;
-  }
   try {
     auto m = std::make_unique<Mapa>();
     m->fichero = fichero;
     std::string texto;
-    if (!Comprueba_Cabeceras(m->fichero, texto)) {
-      Texto(error, texto);
-      return 0;
-    }
-    SAHooks ganchos;
-    SASetupDefaultHooks(&ganchos);
-    ganchos.Error = &ErrorShapelib;
-    t_error_shapelib.clear();
-    m->shp = SHPOpenLL(fichero, "rb", &ganchos);
-    if (m->shp == nullptr) {
-      Texto(error, "Cannot open the shapefile " + Nombre(m->fichero) +
-                       (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib));
-      return 0;
-    }
-    if (!Comprueba_Registros(m->shp, m->fichero, texto)) {
+    const bool escribe = mapa->crear != 0 || mapa->escritura != 0;
+    if (!(escribe ? Prepara_Escritura(*m, texto) : Abre_Lectura(*m, texto))) {
       Texto(error, texto);
       return 0;
     }
@@ -465,17 +648,71 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Read_Vector_Map3(TMapaVectorPlugIn* mapa
     return 0;
   }
   try {
-    return Lee(*m, lector, error, progreso);
+    int32_t incompleto = 0;
+    const int32_t leido = Lee(*m, lector, error, progreso, incompleto);
+    const size_t hasta = offsetof(TMapaVectorPlugIn, incompleto) + sizeof mapa->incompleto;
+    if (static_cast<size_t>(mapa->size) >= hasta) mapa->incompleto = incompleto;
+    return leido;
   } catch (...) {
     Texto(error, "Out of memory");
     return 0;
   }
 }
 
-TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn* mapa, TTextoPlugIn*) {
-  delete De(mapa);
-  if (mapa != nullptr) mapa->propio = nullptr;
+// Shapefiles have no layers: taken and passed over.
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Add_Layer(TMapaVectorPlugIn* mapa, TElementoVectorPlugIn*, TTextoPlugIn* error) {
+  const Mapa* m = De(mapa);
+  if (m == nullptr || !m->escribiendo) {
+    Texto(error, "The shapefile is not open for writing");
+    return 0;
+  }
   return 1;
+}
+
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Add_Poliline_Vector_Map(TMapaVectorPlugIn* mapa, TElementoVectorPlugIn* linea,
+                                                                int32_t num, const TPuntoPlugIn* puntos,
+                                                                TTextoPlugIn* error) {
+  Mapa* m = De(mapa);
+  if (m == nullptr || !m->escribiendo || linea == nullptr ||
+      static_cast<size_t>(linea->size) < offsetof(TElementoVectorPlugIn, forma) + sizeof linea->forma) {
+    Texto(error, "The shapefile is not open for writing");
+    return 0;
+  }
+  try {
+    std::string texto;
+    if (!Anyade(*m, *linea, num, puntos, texto)) {
+      Texto(error, texto);
+      return 0;
+    }
+    return 1;
+  } catch (...) {
+    Texto(error, "Out of memory");
+    return 0;
+  }
+}
+
+// A map being written is finished (its files renamed over the target); a
+// failure leaves the target as it was.
+TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn* mapa, TTextoPlugIn* error) {
+  Mapa* m = De(mapa);
+  int32_t ok = 1;
+  const size_t alcance = offsetof(TMapaVectorPlugIn, abandonar) + sizeof mapa->abandonar;
+  const bool abandonar = mapa != nullptr && static_cast<size_t>(mapa->size) >= alcance && mapa->abandonar != 0;
+  if (m != nullptr && m->escribiendo && !abandonar) {
+    try {
+      std::string texto;
+      if (!Termina(*m, texto)) {
+        Texto(error, texto);
+        ok = 0;
+      }
+    } catch (...) {
+      Texto(error, "Out of memory");
+      ok = 0;
+    }
+  }
+  delete m;
+  if (mapa != nullptr) mapa->propio = nullptr;
+  return ok;
 }
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@
 #include "tests/common/wait.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
+#include "tests/vector/dbf_util.h"
 #include "tests/ui/ventana_principal_prueba.h"
 #include "tracks/vol_gps.h"
 #include "vector/cjto_polilineas.h"
@@ -134,6 +136,30 @@ class ComandosVentana : public uitest::VentanaPrincipalPrueba {
     display_.SetIdleHook(nullptr);
     Destruye_Ventana();
     platform::SetDialogDriver(std::move(previo_));
+  }
+  // Keeps the items of each menu the map window builds, separators left out.
+  void Anota_Items_Menu(std::vector<int>& items) {
+    principal_->Mapa().menu_construido = [&items](const platform::MenuRef& m) {
+      items.clear();
+      for (size_t i = 0; i < m->Count(); ++i)
+        if (!m->Item(i).Separator()) items.push_back(m->Item(i).id);
+    };
+  }
+  // The open pop-up menu's item `id` chosen with the keys, as a user would;
+  // a menu without it is closed. Whether it was there.
+  bool Elige_Con_Teclas(const std::vector<int>& items, int id) {
+    const auto en = std::find(items.begin(), items.end(), id);
+    if (en == items.end()) {
+      Cierra_Popup();
+      return false;
+    }
+    for (auto k = items.begin(); k <= en; ++k) {
+      windows_.InjectKey(platform::kKeyDown, true);
+      windows_.InjectKey(platform::kKeyDown, false);
+    }
+    windows_.InjectKey(platform::kKeyReturn, true);
+    windows_.InjectKey(platform::kKeyReturn, false);
+    return true;
   }
   TPuntoCoord Posicion(int x, int y) {
     TPuntoCoord p;
@@ -919,6 +945,146 @@ TEST_F(ComandosVentana, ALineOfAShapefileInDegreesIsFoundByAHoldWhileItsMapIsEdi
   EXPECT_EQ(visor_->elemento_actual->Tipo(), kTipoPolilinea);
 }
 
+// The answer the edited-shapefile tests give every question: Yes to deleting
+// a line, then the chosen answer to the exit's question about the edits.
+int g_respuesta = platform::kIdYes;
+std::vector<std::string> g_preguntas;
+int Responde(uint32_t, const DString& texto, const DString&, unsigned) {
+  g_preguntas.push_back(texto.Text());
+  return g_respuesta;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A shapefile of two lines named A and B, made by shapelib's tools (no
+// projection file), edited through the map's editing mode: a hold on line A,
+// "Delete the line" from its menu and Yes, then a hold on an empty place and
+// "New line" from the map's menu, then the exit, its question about the edits
+// answered as given. Nothing reaches the files before that question (the
+// table lost A's row at once, and gained a blank one for the new line, while
+// the shapes stayed).
+class ShapefileEditado : public ComandosVentana {
+ protected:
+  void Edita_Y_Sale(int respuesta) {
+    for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd", "dbfdump", "ogrinfo"})
+      if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools or ogrinfo";
+    Abre_Mapa();
+    Instala_Mapas_Vectoriales();
+    visor_->vista.ZoomAt(0.01, nullptr, true);
+    Settle();
+    for (const char* ext : {".shp", ".shx", ".dbf"}) std::remove((base_ + ext).c_str());
+    a0_ = Posicion(150, 200);
+    a1_ = Posicion(350, 200);
+    b0_ = Posicion(150, 320);
+    b1_ = Posicion(350, 320);
+    const auto Puntos = [](const TPuntoCoord& p, const TPuntoCoord& q) {
+      char texto[128];
+      std::snprintf(texto, sizeof texto, "%.8f %.8f %.8f %.8f", p.lon, p.lat, q.lon, q.lat);
+      return std::string(texto);
+    };
+    for (const std::string& orden :
+         {"shpcreate '" + base_ + "' arc", "shpadd '" + base_ + "' " + Puntos(a0_, a1_),
+          "shpadd '" + base_ + "' " + Puntos(b0_, b1_), "dbfcreate '" + base_ + "' -s NAME 30",
+          "dbfadd '" + base_ + "' A", "dbfadd '" + base_ + "' B"})
+      ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) antes_[ext] = Bytes(base_ + ext);
+    ASSERT_NE(visor_->Abridor().Abre_Fichero((base_ + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    ASSERT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
+    ASSERT_NE(visor_->polilineas_editadas, nullptr) << "not editing";
+
+    Instala_Manejador_Mensajes(Responde, 0);
+    g_respuesta = platform::kIdYes;
+    std::vector<int> items;
+    Anota_Items_Menu(items);
+    // A hold, then the item chosen with the keys.
+    const auto Elige = [&](const PointI& p, int id) {
+      bool elegido = false;
+      Mantiene_En_Mapa({p.x, p.y}, [&] { elegido = Elige_Con_Teclas(items, id); });
+      ASSERT_TRUE(elegido) << "no item " << id << " in the menu of the hold: " << testing::PrintToString(items);
+    };
+    PointI pa0, pa1;
+    ASSERT_TRUE(visor_->vista.WorldToScreen(a0_, pa0));
+    ASSERT_TRUE(visor_->vista.WorldToScreen(a1_, pa1));
+    ASSERT_NO_FATAL_FAILURE(Elige({(pa0.x + pa1.x) / 2, (pa0.y + pa1.y) / 2}, kCmdBorraPolilinea));
+    ASSERT_NO_FATAL_FAILURE(Elige({(pa0.x + pa1.x) / 2, pa0.y + 60}, kCmdNuevaLinea));
+    auto* cjto = dynamic_cast<TCjtoPolilineasCoords*>(visor_->polilineas_editadas);
+    ASSERT_NE(cjto, nullptr);
+    ASSERT_EQ(cjto->Num_Polilineas(), 2) << "not one line deleted and one added";
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      EXPECT_TRUE(Bytes(base_ + ext) == antes_[ext]) << ext << " written before a save";
+
+    g_respuesta = respuesta;
+    g_preguntas.clear();
+    EXPECT_TRUE(principal_->Comando(kCmdSalir, DString()));
+    EXPECT_FALSE(windows_.IsWindow(principal_->Ventana())) << testing::PrintToString(g_preguntas) << testing::PrintToString(descripciones_);
+    principal_->Mapa().menu_construido = nullptr;
+    Instala_Manejador_Mensajes(Responde_No, 0);
+    EXPECT_FALSE(std::filesystem::exists(base_ + ".dbf.BAK"));
+  }
+
+  const std::string base_ = testenv::ScratchDir() + "roads";
+  TPuntoCoord a0_, a1_, b0_, b1_;
+  std::map<std::string, std::string> antes_;
+};
+
+// No at the exit's question leaves .shp, .shx and .dbf byte for byte as they were.
+TEST_F(ShapefileEditado, EditsNotSavedLeaveTheThreeFilesAsTheyWere) {
+  ASSERT_NO_FATAL_FAILURE(Edita_Y_Sale(platform::kIdNo));
+  for (const char* ext : {".shp", ".shx", ".dbf"})
+    EXPECT_TRUE(Bytes(base_ + ext) == antes_[ext]) << ext << " changed though not saved";
+}
+
+// Yes writes the three together: GDAL and shapelib read B on B's line, and the
+// new line with a blank name after it.
+TEST_F(ShapefileEditado, EditsSavedKeepEachNameOnItsShape) {
+  ASSERT_NO_FATAL_FAILURE(Edita_Y_Sale(platform::kIdYes));
+  const dbftest::Volcado dump = dbftest::Dbfdump(base_ + ".dbf");
+  ASSERT_EQ(dump.registros.size(), 2u);
+  EXPECT_EQ(dump.registros[0], std::vector<std::string>{"B"});
+  const std::string ogr = dbftest::Salida("ogrinfo -ro -al -q '" + base_ + ".shp'");
+  const size_t b = ogr.find("NAME (String) = B");
+  ASSERT_NE(b, std::string::npos) << ogr;
+  const size_t linea = ogr.find("LINESTRING", b);
+  ASSERT_NE(linea, std::string::npos) << ogr;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(ogr.c_str() + linea, "LINESTRING (%lf %lf,%lf %lf)", &x0, &y0, &x1, &y1), 4) << ogr;
+  EXPECT_NEAR(x0, b0_.lon, 1e-7);
+  EXPECT_NEAR(y0, b0_.lat, 1e-7);
+  EXPECT_NEAR(x1, b1_.lon, 1e-7);
+  EXPECT_NEAR(y1, b1_.lat, 1e-7);
+  EXPECT_NE(ogr.find("OGRFeature(roads):1"), std::string::npos) << ogr;
+  EXPECT_EQ(ogr.find("OGRFeature(roads):2"), std::string::npos) << ogr;
+}
+
+// A shapefile whose lines carry measures (M values, which the map does not
+// keep) could not be saved whole: Map > Edit vector map says so and does not
+// start, where before its edits went on and its table was written at once.
+TEST_F(ShapefileEditado, AShapefileWithMeasuresSaysItCannotBeEditedBeforeAnyEdit) {
+  for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd"})
+    if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools";
+  Abre_Mapa();
+  Instala_Mapas_Vectoriales();
+  const std::string base = testenv::ScratchDir() + "medidas";
+  for (const char* ext : {".shp", ".shx", ".dbf"}) std::remove((base + ext).c_str());
+  const TPuntoCoord a = Posicion(150, 200), b = Posicion(350, 200);
+  char puntos[160];
+  std::snprintf(puntos, sizeof puntos, "%.8f %.8f 0 %.8f %.8f 1250.5", a.lon, a.lat, b.lon, b.lat);
+  for (const std::string& orden : {"shpcreate '" + base + "' arcm", "shpadd '" + base + "' -m " + std::string(puntos),
+                                   "dbfcreate '" + base + "' -s NAME 30", "dbfadd '" + base + "' A"})
+    ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+  ASSERT_NE(visor_->Abridor().Abre_Fichero((base + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+  Instala_Manejador_Mensajes(Responde, 0);
+  g_preguntas.clear();
+  EXPECT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
+  Instala_Manejador_Mensajes(Responde_No, 0);
+  EXPECT_EQ(visor_->polilineas_editadas, nullptr) << "editing began";
+  ASSERT_EQ(g_preguntas.size(), 1u);
+  EXPECT_NE(g_preguntas[0].find("measures"), std::string::npos) << g_preguntas[0];
+}
+
 // "Replay from here" in a track's hold menu replays that track from the
 // point held, also when another track was opened before it: the own mobile
 // takes the held point's place and moves on along the same track.
@@ -942,24 +1108,11 @@ TEST_F(ComandosVentana, ReplayFromHereReplaysTheHeldTrackNotTheFirstOne) {
   Track(120, kT0);                              // opened first, a day earlier
   TVolGPS* sostenido = Track(300, kT0 + 86400.0);
   std::vector<int> items;
-  principal_->Mapa().menu_construido = [&](const platform::MenuRef& m) {
-    items.clear();
-    for (size_t i = 0; i < m->Count(); ++i)
-      if (!m->Item(i).Separator()) items.push_back(m->Item(i).id);
-  };
+  Anota_Items_Menu(items);
   // Held on the third point; the item chosen with the keys.
   Mantiene_En_Mapa({220, 300}, [&] {
-    const auto en = std::find(items.begin(), items.end(), kCmdReproduceDesdePunto);
-    if (visor_->elemento_seleccionado != sostenido || en == items.end()) {
-      Cierra_Popup();
-      return;
-    }
-    for (auto k = items.begin(); k <= en; ++k) {
-      windows_.InjectKey(platform::kKeyDown, true);
-      windows_.InjectKey(platform::kKeyDown, false);
-    }
-    windows_.InjectKey(platform::kKeyReturn, true);
-    windows_.InjectKey(platform::kKeyReturn, false);
+    if (visor_->elemento_seleccionado != sostenido) Cierra_Popup();
+    else Elige_Con_Teclas(items, kCmdReproduceDesdePunto);
   });
   ASSERT_EQ(visor_->elemento_seleccionado, sostenido);
   ASSERT_EQ(visor_->reproduccion.Estado_Reproduccion(), TReproduccionTrack::kReproduciendo) << "not replaying";

@@ -5,6 +5,7 @@
 // of its own, and a shapefile's layer goes to the field editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -548,10 +550,10 @@ TEST_F(DialogosPocket, AShapefilesLayerGoesToTheFieldEditor) {
 }
 
 // A shapefile opened as a vector map and edited through the polyline editing
-// (318, a vertex moved, another deleted with 1609). The shapefile reader is
-// read only, so saving is refused with its reason and nothing is written:
-// the shapefile's files are byte for byte the originals and ogrinfo reads
-// its 30 features with their fields, the first with its original vertices.
+// (318, a vertex moved, another deleted with 1609). Until the save its files
+// are byte for byte the originals; the save writes them whole, no temporary
+// file left: ogrinfo reads the 30 features with their fields as they were,
+// every line as it was but the first, which has lost a vertex.
 TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   REQUIRE_SHARED_TESTDATA();
   if (!testenv::HaveTool("ogrinfo")) MISSING_REFERENCE() << "gdal-bin not installed";
@@ -584,11 +586,30 @@ TEST_F(DialogosPocket, AnEditedShapefileIsNeverHalfWritten) {
   EXPECT_TRUE(Comando(1609));
   EXPECT_EQ(p->Num_Puntos(), n - 1);
 
-  DString error;
-  EXPECT_FALSE(mapa->Guarda(error, nullptr));
-  EXPECT_NE(error.FindText("reads its files only"), -1) << error.Text();
   for (const auto& [ext, contenido] : bytes) EXPECT_EQ(testenv::FileText(carpeta_ + "rivers" + ext), contenido) << ext;
-  EXPECT_EQ(ogrinfo(), original);
+  DString error;
+  ASSERT_TRUE(mapa->Guarda(error, nullptr)) << error.Text();
+  // Each feature's lines, its geometry apart.
+  const auto Rasgos = [](const std::string& texto) {
+    std::vector<std::pair<std::string, std::string>> rasgos;
+    std::istringstream lineas(texto);
+    for (std::string linea; std::getline(lineas, linea);) {
+      if (linea.rfind("OGRFeature(", 0) == 0) rasgos.emplace_back();
+      else if (rasgos.empty()) continue;
+      else if (linea.find("LINESTRING") != std::string::npos) rasgos.back().second = linea;
+      else rasgos.back().first += linea + "\n";
+    }
+    return rasgos;
+  };
+  const auto antes_rasgos = Rasgos(original), despues = Rasgos(ogrinfo());
+  ASSERT_EQ(despues.size(), 30u);
+  for (size_t k = 0; k < despues.size(); ++k) {
+    EXPECT_EQ(despues[k].first, antes_rasgos[k].first) << "fields of feature " << k;
+    if (k > 0) EXPECT_EQ(despues[k].second, antes_rasgos[k].second) << "line of feature " << k;
+  }
+  EXPECT_NE(despues[0].second, antes_rasgos[0].second);
+  EXPECT_EQ(std::count(despues[0].second.begin(), despues[0].second.end(), ','),
+            std::count(antes_rasgos[0].second.begin(), antes_rasgos[0].second.end(), ',') - 1);
   for (const auto& f : fs::directory_iterator(carpeta_))
     EXPECT_TRUE(f.path().extension() != ".tmp" && f.path().filename().string().find("~") == std::string::npos)
         << f.path();

@@ -36,15 +36,11 @@ TPolilineaVectorial* Linea(std::initializer_list<std::pair<double, double>> punt
 
 class TablaPrueba : public TTablaAtributos {
  public:
-  std::vector<int> filas;  // the polyline index each row was made for
-  std::unique_ptr<TDatosShapeDBF> Anyade_Fila(int i) override {
-    filas.push_back(i);
-    return std::make_unique<TDatosShapeDBF>();
-  }
-  bool Borra_Fila(int i) override {
-    if (i < 0 || i >= static_cast<int>(filas.size())) return false;
-    filas.erase(filas.begin() + i);
-    return true;
+  int filas = 0;
+  std::unique_ptr<TDatosShapeDBF> Anyade_Fila() override {
+    auto datos = std::make_unique<TDatosShapeDBF>();
+    datos->Pon_Indice(filas++);
+    return datos;
   }
 };
 
@@ -62,7 +58,9 @@ class MapaQueBorra : public TElementoGPS {
   }
 };
 
-TEST(CjtoPolilineas, DeletingRenumbersTheRowsAndDropsRowI) {
+// A deleted polyline's row stays until a save writes the rows of those left:
+// no row is dropped or renumbered under the others.
+TEST(CjtoPolilineas, DeletingKeepsEveryRowAndEachPolylinesOwn) {
   for (bool mapa_borra : {false, true}) {
     MapaQueBorra mapa;
     TCjtoPolilineasCoords cjto(mapa_borra ? &mapa : nullptr);
@@ -71,12 +69,13 @@ TEST(CjtoPolilineas, DeletingRenumbersTheRowsAndDropsRowI) {
     TablaPrueba* t = tabla.get();
     cjto.Pon_Tabla(std::move(tabla));
     for (int i = 0; i < 4; ++i) cjto.Anyade_Polilinea(Linea({{i * 10.0, 0}, {i * 10.0, 5}}));
-    ASSERT_EQ(t->filas.size(), 4u);
+    ASSERT_EQ(t->filas, 4);
     EXPECT_TRUE(cjto.Borra_Polilinea(1));
     EXPECT_EQ(cjto.Num_Polilineas(), 3);
     EXPECT_EQ(mapa.borrados, mapa_borra ? 1 : 0);
-    EXPECT_EQ(t->filas, (std::vector<int>{0, 2, 3}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(cjto.Polilinea(i)->Datos_DBF()->Indice(), i);
+    EXPECT_EQ(t->filas, 4);
+    const int filas[] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cjto.Polilinea(i)->Datos_DBF()->Indice(), filas[i]);
     EXPECT_FALSE(cjto.Borra_Polilinea(3));
   }
 }

@@ -4,6 +4,7 @@
 // tests/data/vector/dbf_fixtures.py and on a UTF-8 table of another program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,20 @@ class PaginaLegado {
  private:
   DString antes_;
 };
+
+// The table written out whole as a save writes it (its code page file
+// beside it), for ogrinfo to read.
+std::string Guardada(TParserDBF& t, const std::string& path) {
+  const std::string base = path.substr(0, path.size() - 4);
+  const std::string nueva = base + "_saved.dbf";
+  std::vector<int> todos;
+  for (int r = 0; r < t.DbfRecordCount(); ++r) todos.push_back(r);
+  DString error;
+  EXPECT_TRUE(t.WriteDbfTable(nueva.c_str(), todos, error)) << error.Text();
+  std::filesystem::remove(base + "_saved.cpg");
+  if (std::filesystem::exists(base + ".cpg")) std::filesystem::copy_file(base + ".cpg", base + "_saved.cpg");
+  return nueva;
+}
 
 constexpr const char* kMoscu = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";
 constexpr const char* kNotaCortada = "\xD0\x96\xD1\x91\xD0\xBB";  // the UTF-8 note cut inside its 4th letter
@@ -181,8 +196,7 @@ TEST(DbfPaginaCodigos, WritesGoInTheTablesCodePage) {
     EXPECT_FALSE(t.WriteDbfField(0, 0, "Caf\xC3\xA9"));  // no e-acute in 1251
     EXPECT_NE(std::string(t.Error().Text()).find("CP1251"), std::string::npos) << t.Error().Text();
     EXPECT_EQ(dbftest::Lee(path), antes);
-    t.CloseDbf();
-    const auto ogr = dbftest::Ogrinfo(path, 2);
+    const auto ogr = dbftest::Ogrinfo(Guardada(t, path), 2);
     ASSERT_EQ(ogr.size(), 4u);
     EXPECT_EQ(ogr[2][0], ezh);
     EXPECT_EQ(ogr[2][1], std::string(yaroslavl, 14));
@@ -213,8 +227,7 @@ TEST(DbfPaginaCodigos, WritesGoInTheTablesCodePage) {
   EXPECT_EQ(std::string(v.Text()), std::string(yaroslavl, 6));
   ASSERT_TRUE(t.ReadDbfField(2, 0, v));
   EXPECT_STREQ(v.Text(), "A\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
-  t.CloseDbf();
-  const auto ogr = dbftest::Ogrinfo(path, 2);
+  const auto ogr = dbftest::Ogrinfo(Guardada(t, path), 2);
   ASSERT_EQ(ogr.size(), 4u);
   EXPECT_EQ(ogr[2][1], std::string(yaroslavl, 6));
   EXPECT_EQ(ogr[2][0], "A\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");

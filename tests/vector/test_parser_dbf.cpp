@@ -148,60 +148,64 @@ TEST(ParserDBF, FloatLogicalAndHeaderLengthBoundedTables) {
   Compara_Con_Dbfdump(path);
 }
 
-// The in-place operations on a small table, byte for byte.
-TEST(ParserDBF, AppendWriteExtendAndDeleteInPlace) {
+// Edits on a small table, kept in memory until the table is written, then
+// byte for byte.
+TEST(ParserDBF, AppendWriteAndExtendInMemoryThenWriteTheTable) {
   const std::string path = Scratch("vacia.dbf");
   dbftest::Escribe(path, dbftest::Tabla({{"NAME", 'C', 20}, {"ELEVATION", 'N', 15}}, {}));
-  ASSERT_EQ(dbftest::Lee(path).size(), 97u + 1u);
+  const std::string antes = dbftest::Lee(path);
+  ASSERT_EQ(antes.size(), 97u + 1u);
   TParserDBF t;
   DString error;
   ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << error.Text();
   EXPECT_EQ(t.Longitud_Registro(), 36);
   EXPECT_EQ(t.Offset_Datos(), 97);
+  EXPECT_FALSE(t.Editada());
   EXPECT_EQ(t.AppendDbfRecord(), 0);
-  std::string bytes = dbftest::Lee(path);
-  ASSERT_EQ(bytes.size(), 97u + 36u + 1u);
-  EXPECT_EQ(bytes.substr(97, 36), std::string(36, ' '));
-  EXPECT_EQ(bytes.back(), '\x1A');
-  EXPECT_EQ(bytes[4], 1);
-
   ASSERT_TRUE(t.WriteDbfField(0, 1, "12"));
   ASSERT_TRUE(t.WriteDbfField(0, 0, "A name longer than twenty bytes"));
-  bytes = dbftest::Lee(path);
-  EXPECT_EQ(bytes.substr(98, 35), "A name longer than t12" + std::string(13, ' '));
   DString v;
   ASSERT_TRUE(t.ReadDbfField(0, 1, v));
   EXPECT_STREQ(v.Text(), "12");
-
   // Writing past the end makes the records up to it, all blank.
   ASSERT_TRUE(t.WriteDbfField(1, 0, "second"));
   ASSERT_TRUE(t.WriteDbfField(5, 0, "sixth"));
   EXPECT_EQ(t.DbfRecordCount(), 6);
-  bytes = dbftest::Lee(path);
+  EXPECT_TRUE(t.Editada());
+  EXPECT_TRUE(dbftest::Lee(path) == antes) << "the file was written before the table was";
+
+  const std::string nueva = Scratch("vacia2.dbf");
+  ASSERT_TRUE(t.WriteDbfTable(nueva.c_str(), {0, 1, 2, 3, 4, 5}, error)) << error.Text();
+  std::string bytes = dbftest::Lee(nueva);
   ASSERT_EQ(bytes.size(), 97u + 6u * 36u + 1u);
+  EXPECT_EQ(bytes.substr(0, 4), antes.substr(0, 4));
   EXPECT_EQ(bytes[4], 6);
+  EXPECT_EQ(bytes.substr(8, 97 - 8), antes.substr(8, 97 - 8));
+  EXPECT_EQ(bytes.substr(97, 36), " A name longer than t12" + std::string(13, ' '));
   EXPECT_EQ(bytes.substr(97 + 2 * 36, 3 * 36), std::string(3 * 36, ' '));
   EXPECT_EQ(bytes.back(), '\x1A');
 
-  // Deleting record 0 moves the others up in a new table.
-  ASSERT_TRUE(t.DeleteDbfRecord(0));
-  EXPECT_EQ(t.DbfRecordCount(), 5);
-  bytes = dbftest::Lee(path);
-  ASSERT_EQ(bytes.size(), 97u + 5u * 36u + 1u);
-  EXPECT_EQ(bytes[4], 5);
-  EXPECT_EQ(bytes[97 + 5 * 36], '\x1A');
-  ASSERT_TRUE(t.ReadDbfField(0, 0, v));
-  EXPECT_STREQ(v.Text(), "second");
-  ASSERT_TRUE(t.ReadDbfField(4, 0, v));
-  EXPECT_STREQ(v.Text(), "sixth");
-  EXPECT_FALSE(t.ReadDbfField(5, 0, v));
+  // Records left out, moved and blank (-1), in the order given.
+  ASSERT_TRUE(t.WriteDbfTable(nueva.c_str(), {5, -1, 1}, error)) << error.Text();
+  bytes = dbftest::Lee(nueva);
+  ASSERT_EQ(bytes.size(), 97u + 3u * 36u + 1u);
+  EXPECT_EQ(bytes[4], 3);
+  EXPECT_EQ(bytes.substr(97, 36), " sixth" + std::string(30, ' '));
+  EXPECT_EQ(bytes.substr(97 + 36, 36), std::string(36, ' '));
+  EXPECT_EQ(bytes.substr(97 + 72, 36), " second" + std::string(29, ' '));
+  EXPECT_FALSE(t.WriteDbfTable(nueva.c_str(), {6}, error));
+  EXPECT_FALSE(t.ReadDbfField(6, 0, v));
   EXPECT_TRUE(v.IsEmpty());
   EXPECT_FALSE(t.ReadDbfField(0, 2, v));
   EXPECT_FALSE(t.WriteDbfField(0, -1, "x"));
-  EXPECT_FALSE(t.DeleteDbfRecord(5));
+  // A cut drops the records beyond it: grown again, they are blank.
+  ASSERT_TRUE(t.SetDbfRecordCount(1));
+  ASSERT_TRUE(t.SetDbfRecordCount(2));
+  ASSERT_TRUE(t.ReadDbfField(1, 0, v));
+  EXPECT_TRUE(v.IsEmpty());
 }
 
-// Our writes, appends and deletes as shapelib and GDAL read them back.
+// Our writes, appends and records left out as shapelib and GDAL read them back.
 TEST(ParserDBF, EditsReadBackWithDbfdumpAndOgrinfo) {
   REQUIRE_SHARED_TESTDATA();
   if (!Herramientas({"dbfdump", "ogrinfo"})) MISSING_REFERENCE() << "dbfdump or ogrinfo not installed";
@@ -221,12 +225,8 @@ TEST(ParserDBF, EditsReadBackWithDbfdumpAndOgrinfo) {
   esperado[3][0] = "Ciudad Nueva";
   ASSERT_TRUE(t.WriteDbfField(3, 3, "123456"));
   esperado[3][3] = "123456";
-  ASSERT_TRUE(t.DeleteDbfRecord(0));
-  esperado.erase(esperado.begin());
-  ASSERT_TRUE(t.DeleteDbfRecord(34));
-  esperado.pop_back();
   const int nuevo = t.AppendDbfRecord();
-  ASSERT_EQ(nuevo, 34);
+  ASSERT_EQ(nuevo, 36);
   // The table names no code page: the accented letter goes in the legacy one, 1252.
   ASSERT_EQ(t.Pagina_Codigos(), "CP1252");
   ASSERT_TRUE(t.WriteDbfField(nuevo, 0, "A\xC3\xB1" "adida"));
@@ -239,16 +239,26 @@ TEST(ParserDBF, EditsReadBackWithDbfdumpAndOgrinfo) {
       ASSERT_TRUE(t.ReadDbfField(r, c, v));
       EXPECT_TRUE(Igual_Dbfdump(v.Text(), esperado[static_cast<size_t>(r)][static_cast<size_t>(c)])) << r << "," << c;
     }
+  // The first and the last of the file's records left out.
+  std::vector<int> orden;
+  for (int r = 1; r < 35; ++r) orden.push_back(r);
+  orden.push_back(nuevo);
+  esperado.erase(esperado.begin() + 35);
+  esperado.erase(esperado.begin());
+  EXPECT_FALSE(t.WriteDbfTable(path.c_str(), orden, error)) << "written over the table it reads";
+  EXPECT_TRUE(dbftest::Lee(path) == dbftest::Lee(testenv::SharedTestdata() + "shapelib/mexico/cities.dbf"));
+  const std::string guardada = Scratch("cities_saved.dbf");
+  ASSERT_TRUE(t.WriteDbfTable(guardada.c_str(), orden, error)) << error.Text();
   t.CloseDbf();
 
-  const dbftest::Volcado dump = dbftest::Dbfdump(path);
+  const dbftest::Volcado dump = dbftest::Dbfdump(guardada);
   esperado.back()[0] = "A\xF1" "adida";  // dbfdump shows the stored bytes
   ASSERT_EQ(dump.registros.size(), esperado.size());
   for (size_t r = 0; r < esperado.size(); ++r) EXPECT_EQ(dump.registros[r], esperado[r]) << "record " << r;
   // GDAL leaves a table that names no code page unconverted unless told which.
-  const std::string ogr = dbftest::Salida("ogrinfo --config SHAPE_ENCODING CP1252 -ro -al -q '" + path + "'");
-  EXPECT_EQ(ogr.find("OGRFeature(cities):35"), std::string::npos) << ogr;
-  EXPECT_NE(ogr.find("OGRFeature(cities):34"), std::string::npos);
+  const std::string ogr = dbftest::Salida("ogrinfo --config SHAPE_ENCODING CP1252 -ro -al -q '" + guardada + "'");
+  EXPECT_EQ(ogr.find("OGRFeature(cities_saved):35"), std::string::npos) << ogr;
+  EXPECT_NE(ogr.find("OGRFeature(cities_saved):34"), std::string::npos);
   EXPECT_NE(ogr.find("NAME (String) = Ciudad Nueva"), std::string::npos);
   EXPECT_NE(ogr.find("POPULATION (Integer64) = 123456"), std::string::npos);
   EXPECT_NE(ogr.find("POPULATION (Integer64) = 42"), std::string::npos);
@@ -326,11 +336,10 @@ TEST(ParserDBF, RecordsFlaggedDeletedAreReadLikeAnyOther) {
   EXPECT_FALSE(t.Registro_Marcado_Borrado(2));
 }
 
-// A write refused half way (the file size limit standing for a full disk)
-// leaves the table byte for byte as it was, and the table goes on working: a
-// delete writes the new table beside the old one; a growth is cut back, its
-// end byte put back.
-TEST(ParserDBF, AFailedDeleteOrGrowthLeavesTheTableAsItWas) {
+// A table write refused half way (the file size limit standing for a full
+// disk) says why and leaves the table's own file as it was; the edits stay,
+// and the write then works.
+TEST(ParserDBF, AFailedTableWriteKeepsTheTableAndItsEdits) {
   const std::string path = Scratch("lleno.dbf");
   std::vector<std::vector<std::string>> registros;
   for (int i = 0; i < 3000; ++i) registros.push_back({"name " + std::to_string(i), std::to_string(i)});
@@ -340,41 +349,29 @@ TEST(ParserDBF, AFailedDeleteOrGrowthLeavesTheTableAsItWas) {
   TParserDBF t;
   DString error, v;
   ASSERT_TRUE(t.ReadDbfHeader(path.c_str(), error)) << error.Text();
-  // The new table of a delete stops at half its size; a growth after its first kilobyte.
-  struct Caso {
-    const char* que;
-    size_t limite;
-    bool (*hace)(TParserDBF&);
-  };
-  const Caso casos[] = {
-      {"delete", antes.size() / 2, [](TParserDBF& d) { return d.DeleteDbfRecord(10); }},
-      {"growth", antes.size() + 1000, [](TParserDBF& d) { return d.SetDbfRecordCount(d.DbfRecordCount() + 4000); }},
-      {"write past the end", antes.size() + 1000, [](TParserDBF& d) { return d.WriteDbfField(5000, 0, "far"); }},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.que);
-    bool hecho = true;
-    {
-      const testenv::FileSizeLimit limite(c.limite);
-      hecho = c.hace(t);
-    }
-    EXPECT_FALSE(hecho);
-    EXPECT_FALSE(t.Error().IsEmpty());
-    EXPECT_TRUE(dbftest::Lee(path) == antes);
-    EXPECT_FALSE(std::filesystem::exists(path + ".$$$"));
-    EXPECT_EQ(t.DbfRecordCount(), 3000);
-    ASSERT_TRUE(t.ReadDbfField(2999, 0, v));
-    EXPECT_STREQ(v.Text(), "name 2999");
-  }
-  // Without the limit each works, in place and through a new table.
   ASSERT_TRUE(t.WriteDbfField(0, 0, "first"));
-  ASSERT_TRUE(t.DeleteDbfRecord(10));
-  ASSERT_TRUE(t.ReadDbfField(10, 0, v));
-  EXPECT_STREQ(v.Text(), "name 11");
+  ASSERT_TRUE(t.WriteDbfField(5000, 0, "far"));
+  std::vector<int> orden;
+  for (int r = 0; r < t.DbfRecordCount(); ++r)
+    if (r != 10) orden.push_back(r);
+  const std::string nueva = Scratch("lleno2.dbf");
+  {
+    const testenv::FileSizeLimit limite(antes.size() / 2);
+    EXPECT_FALSE(t.WriteDbfTable(nueva.c_str(), orden, error));
+  }
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_TRUE(dbftest::Lee(path) == antes);
+  EXPECT_EQ(t.DbfRecordCount(), 5001);
   ASSERT_TRUE(t.ReadDbfField(0, 0, v));
   EXPECT_STREQ(v.Text(), "first");
-  EXPECT_EQ(t.AppendDbfRecord(), 2999);
-  EXPECT_EQ(dbftest::Lee(path).size(), 97u + 3000u * 27u + 1u);
+  ASSERT_TRUE(t.WriteDbfTable(nueva.c_str(), orden, error)) << error.Text();
+  ASSERT_TRUE(t.ReadDbfHeader(nueva.c_str(), error)) << error.Text();
+  EXPECT_EQ(t.DbfRecordCount(), 5000);
+  ASSERT_TRUE(t.ReadDbfField(10, 0, v));
+  EXPECT_STREQ(v.Text(), "name 11");
+  ASSERT_TRUE(t.ReadDbfField(4999, 0, v));
+  EXPECT_STREQ(v.Text(), "far");
+  EXPECT_EQ(dbftest::Lee(nueva).size(), 97u + 5000u * 27u + 1u);
 }
 
 }  // namespace

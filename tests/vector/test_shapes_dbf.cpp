@@ -3,8 +3,10 @@
 // enumerated columns, visibility conditions, stamps).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "elements/campos.h"
 #include "elements/valcampo.h"
@@ -71,9 +73,15 @@ class ShapesDBF : public ::testing::Test {
     const int c = binder_.Tabla()->Busca_Campo(columna);
     return c < 0 ? -1 : binder_.Campos()[static_cast<size_t>(c)];
   }
+  // A record's value in the table's file once the table is saved (every
+  // record in its place).
   std::string Valor_En_Fichero(int registro, const char* columna) {
     TParserDBF t;
     DString error, v;
+    std::vector<int> orden;
+    for (int r = 0; r < binder_.Num_Registros(); ++r) orden.push_back(r);
+    EXPECT_TRUE(binder_.Prepara_Guardado(tabla_.c_str(), orden, error) && binder_.Pon_En_Su_Sitio(error))
+        << error.Text();
     EXPECT_TRUE(t.ReadDbfHeader(tabla_.c_str(), error));
     t.ReadDbfField(registro, t.Busca_Campo(columna), v);
     return v.Text();
@@ -322,24 +330,28 @@ TEST_F(ShapesDBF, AnUnreadableTableBindsNothing) {
   EXPECT_FALSE(b.Asigna_Registro(0, fila));
   EXPECT_EQ(b.Asigna_o_Anyade_Registro(fila, 0), -1);
   EXPECT_EQ(b.Num_Registros(), -1);
-  EXPECT_EQ(b.Anyade_Fila(0), nullptr);
+  EXPECT_EQ(b.Anyade_Fila(), nullptr);
   DString nombre;
   EXPECT_FALSE(fila.Nombre_DBF(nombre));
 }
 
-// A polyline set keeps polyline i on record i: new polylines get new records,
-// deleting one deletes its record and the later ones move up with their polylines.
+// A polyline set keeps each polyline on its own record while it is edited:
+// a new polyline gets a new blank record at the end, deleting one leaves the
+// others on theirs, and the table's file stays as it was until a save writes
+// the records of the polylines left, in their order, as shapelib reads them.
 TEST_F(ShapesDBF, PolylineSetKeepsItsRecordsInStep) {
+  if (!testenv::HaveTool("dbfdump")) MISSING_REFERENCE() << "dbfdump (shapelib) not installed";
   tabla_ = carpeta_ + "roads.dbf";
   dbftest::Escribe(tabla_, dbftest::Tabla(kColumnas, kRegistros));
   dbftest::Escribe(carpeta_ + "roads.prt", kPropiedades);
+  const std::string antes = dbftest::Lee(tabla_);
   auto binder = std::make_unique<TShapesDBFParser>();
   DString error;
   ASSERT_TRUE(binder->Lee(tabla_.c_str(), error)) << error.Text();
   TShapesDBFParser* b = binder.get();
   TCjtoPolilineasCoords cjto(nullptr);
   cjto.Pon_Tabla(std::move(binder));
-  for (int i = 0; i < 5; ++i) {
+  const auto Linea = [&](int i) {
     auto* p = new TPolilineaVectorial();
     p->tipo = kPolLinea;
     for (int k = 0; k < 3; ++k) {
@@ -348,14 +360,20 @@ TEST_F(ShapesDBF, PolylineSetKeepsItsRecordsInStep) {
       q.lat = 40.0 + i;
       p->Inserta_Punto(q);
     }
+    return p;
+  };
+  // The four polylines read, bound to their records as a map binds them.
+  for (int i = 0; i < 4; ++i) {
+    TPolilineaVectorial* p = Linea(i);
     cjto.Anyade_Polilinea(p);
+    ASSERT_TRUE(b->Asigna_Registro(i, *p->Datos_DBF()));
   }
-  EXPECT_EQ(b->Num_Registros(), 5);
+  cjto.Anyade_Polilinea(Linea(4));
+  EXPECT_EQ(b->Num_Registros(), 9);  // a blank row for each added (four rebound above)
   ASSERT_TRUE(cjto.Borra_Polilinea(0));
-  EXPECT_EQ(b->Num_Registros(), 4);
   TPolilineaVectorial* primera = cjto.Polilinea(0);
   ASSERT_NE(primera->Datos_DBF(), nullptr);
-  EXPECT_EQ(primera->Datos_DBF()->Indice(), 0);
+  EXPECT_EQ(primera->Datos_DBF()->Indice(), 1);
   primera->Aplica_Atributos_DBF();
   EXPECT_STREQ(primera->Nombre().Text(), "R7");
   EXPECT_EQ(primera->capa_id, 12);
@@ -363,6 +381,21 @@ TEST_F(ShapesDBF, PolylineSetKeepsItsRecordsInStep) {
   EXPECT_EQ(primera->Punto(0).lon, 3.0);  // TF: the points turn round
   ASSERT_NE(primera->Estilo(), nullptr);
   EXPECT_EQ(primera->Estilo()->color, 0x0000FFu);
+  cjto.Polilinea(3)->Datos_DBF()->Asigna_Val_Campo_Texto(b->Campos()[0], "New", 0);
+  EXPECT_TRUE(dbftest::Lee(tabla_) == antes) << "the table's file changed before a save";
+
+  // Saved: the records of the polylines left, in their order.
+  std::vector<int> orden;
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) orden.push_back(cjto.Polilinea(i)->Datos_DBF()->Indice());
+  ASSERT_TRUE(b->Prepara_Guardado(tabla_.c_str(), orden, error)) << error.Text();
+  EXPECT_TRUE(dbftest::Lee(tabla_) == antes) << "the table's file changed before the files were put in place";
+  ASSERT_TRUE(b->Pon_En_Su_Sitio(error)) << error.Text();
+  EXPECT_FALSE(std::filesystem::exists(tabla_ + ".$$$"));
+  const dbftest::Volcado dump = dbftest::Dbfdump(tabla_);
+  ASSERT_EQ(dump.registros.size(), 4u);
+  for (size_t r = 0; r < 3; ++r) EXPECT_EQ(dump.registros[r], kRegistros[r + 1]) << r;
+  EXPECT_EQ(dump.registros[3][0], "New");
+  EXPECT_EQ(b->Num_Registros(), 4);
 }
 
 }  // namespace
