@@ -894,8 +894,10 @@ TEST_F(AbreFormatos, OpensTakenWhileARequestShowsItsProgressTellTheirOwnErrors) 
 // A receiver's log whose RMC date field is damaged ("23x394") or empty, asked
 // for by another program: each point keeps its time of day, dated as the reader
 // dates the points before the first date it reads (the next sentence's date)
-// or, after one, on the date it read last. The first point came with no time,
-// and the damaged date after midnight merged its point into the one before.
+// or, after one, on the date it read last, the day after it once the time of day
+// passed midnight. The first point came with no time, the damaged date after
+// midnight merged its point into the one before, and the first second after
+// midnight whose date was damaged or missing went back a day.
 TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround) {
   const auto sentencia = [](const std::string& cuerpo) {
     unsigned char suma = 0;
@@ -904,26 +906,34 @@ TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround)
     std::snprintf(cola, sizeof cola, "*%02X\r\n", suma);
     return "$" + cuerpo + cola;
   };
-  const std::string log = carpeta_ + "fechas.nmea";
-  {
-    std::ofstream f(log, std::ios::binary);
-    const char* dias[] = {"23x394", "230394", "240394", "", "2403x4"};
-    const char* horas[] = {"235958", "235959", "000000", "000001", "000002"};
-    for (int i = 0; i < 5; ++i)
-      f << sentencia(std::string("GPRMC,") + horas[i] + ",A,4807.0" + std::to_string(38 + 2 * i) +
-                     ",N,01131.000,E,022.4,084.4," + dias[i] + ",003.1,W");
-  }
-  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
-  bool termina = false;
-  ASSERT_EQ(interfaz.Responde("D|" + log, termina), "A|");
-  ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
-  TVolGPS& track = *visor_.Coleccion_Tracks.Track(0);
-  ASSERT_EQ(track.Num_Puntos(), 5);
-  // 1994-03-23 23:59:58 UTC and the four seconds after it.
-  constexpr double kPrimero = 764467198.0;
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(track.puntos[i].Segundos(), kPrimero + i) << i;
-    EXPECT_NEAR(track.puntos[i].posicion.lat, 48 + (7.038 + 0.002 * i) / 60, 1e-9) << i;
+  const std::vector<std::vector<const char*>> fechas = {
+      {"23x394", "230394", "240394", "", "2403x4"},
+      {"230394", "230394", "24x394", "240394", "240394"},
+      {"230394", "230394", "", "2403x4", "240394"},
+  };
+  for (size_t caso = 0; caso < fechas.size(); ++caso) {
+    SCOPED_TRACE(caso);
+    const std::string log = carpeta_ + "fechas" + std::to_string(caso) + ".nmea";
+    {
+      std::ofstream f(log, std::ios::binary);
+      const char* horas[] = {"235958", "235959", "000000", "000001", "000002"};
+      for (int i = 0; i < 5; ++i)
+        f << sentencia(std::string("GPRMC,") + horas[i] + ",A,4807.0" + std::to_string(38 + 2 * i) +
+                       ",N,01131.000,E,022.4,084.4," + fechas[caso][i] + ",003.1,W");
+    }
+    TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+    bool termina = false;
+    ASSERT_EQ(interfaz.Responde("D|" + log, termina), "A|");
+    ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+    TVolGPS& track = *visor_.Coleccion_Tracks.Track(0);
+    ASSERT_EQ(track.Num_Puntos(), 5);
+    // 1994-03-23 23:59:58 UTC and the four seconds after it.
+    constexpr double kPrimero = 764467198.0;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(track.puntos[i].Segundos(), kPrimero + i) << i;
+      EXPECT_NEAR(track.puntos[i].posicion.lat, 48 + (7.038 + 0.002 * i) / 60, 1e-9) << i;
+    }
+    EXPECT_TRUE(visor_.Cierra(false));
   }
 }
 
