@@ -232,7 +232,8 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     auto lectura = std::make_shared<TLecturaVarios>();
     lectura->fichero = path;
     DString error;
-    const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), path);
+    // The file's name, as every load's box says it: a whole path is cut by the box.
+    const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), FileNameOf(path).Text());
     if (!Ejecuta_Proceso_Lento(Tarea_Lee_Varios, lectura, error, mensaje.Text(), LanguageText("ZarerADE", 1).Text(),
                                modelo_.Lee_En_Thread(path))) {
       if (muestra_errores) Error(error, true);
