@@ -232,9 +232,10 @@ bool TAbridorFicheros::Abre_Espacio_Trabajo(const char* path, bool muestra_error
     auto lectura = std::make_shared<TLecturaVarios>();
     lectura->fichero = path;
     DString error;
-    const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), path);
+    // The file's name, as every load's box says it: a whole path is cut by the box.
+    const DString mensaje = FormatLanguageText(LanguageText("ZarerADE", 82).Text(), FileNameOf(path).Text());
     if (!Ejecuta_Proceso_Lento(Tarea_Lee_Varios, lectura, error, mensaje.Text(), LanguageText("ZarerADE", 1).Text(),
-                               !modelo_.Flota.Hay_Moviles_Activos())) {
+                               modelo_.Lee_En_Thread(path))) {
       if (muestra_errores) Error(error, true);
       return false;
     }
@@ -291,10 +292,9 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
   } else {
     auto* nuevo = new TMapa(&mapas);
     DString ruta(path), error;
-    const bool en_thread = !silencioso && !modelo_.Flota.Hay_Moviles_Activos();
     auto lee = [&](const DString& p) {
       if (silencioso) return nuevo->Lee(p.Text(), error, nullptr);
-      return modelo_.Ficheros().Abre(nuevo, p.Text(), en_thread);
+      return modelo_.Ficheros().Abre(nuevo, p.Text(), modelo_.Lee_En_Thread(p.Text()));
     };
     bool ok = lee(ruta);
     // The index may know the file under another folder (a card mounted elsewhere).
@@ -389,7 +389,7 @@ TVolGPS* TAbridorFicheros::Anyadir_Vuelo_GPS(const char* path, bool silencioso) 
   try {
     // A quiet read (another program's request) tells its failure to the caller,
     // but a long one shows its progress and may be cancelled as any other.
-    const bool en_thread = !modelo_.Flota.Hay_Moviles_Activos();
+    const bool en_thread = modelo_.Lee_En_Thread(path);
     if (silencioso) {
       DString error;
       ok = modelo_.Ficheros().Lee(track, path, en_thread, error);

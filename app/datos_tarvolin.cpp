@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/retencion_elementos.h"
 #include "app/ficheros_modelo.h"
+#include "core/filenames.h"
 #include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/thread_block_elem.h"
@@ -253,7 +255,7 @@ bool TDatos_Tarvolin::Carga_Nuevo(TElementoGPS* elemento, const char* path, DStr
     DString motivo;
     if (elemento->Lee(path, motivo, nullptr)) return true;
     *error = DString(path) + ": " + motivo;
-  } else if (ficheros_->Abre(elemento, path, !Flota.Hay_Moviles_Activos())) {
+  } else if (ficheros_->Abre(elemento, path, Lee_En_Thread(path))) {
     return true;
   }
   TRetencionElementos::Global().Cierra(elemento);
@@ -478,6 +480,11 @@ bool TDatos_Tarvolin::Hay_Cambios_Sin_Guardar() {
   for (int i = 0; i < Coleccion_Rutas.Num_Rutas(); ++i)
     if (Coleccion_Rutas.Ruta(i)->Esta_Modificado()) return true;
   return Coleccion_Mapas.Esta_Modificado();
+}
+
+bool TDatos_Tarvolin::Lee_En_Thread(const char* path) {
+  if (Flota.Hay_Moviles_Activos()) return false;
+  return FileExists(path) || DirectoryExists(path) || std::strstr(path, "://") != nullptr;
 }
 
 bool TDatos_Tarvolin::Esta_Vacio() {

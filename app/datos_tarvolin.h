@@ -197,6 +197,12 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   void Peticion_Balizas_Externa(const DString& texto, DString& respuesta);
 
   bool Esta_Vacio();
+  // Whether a file is read on a worker with its progress: only while no mobile
+  // is active (the moving map is not held up by a dialog), and only when the
+  // path names something (a file, a folder, a network address). A path that
+  // names nothing fails at once on this thread: no progress box comes, which a
+  // loaded machine would show and an idle one not.
+  bool Lee_En_Thread(const char* path);
 
   // ---- Messages, the main window, zoom and scale ----
   // A message through the installed dialogs (TFicherosModelo::Mensaje); the button pressed.

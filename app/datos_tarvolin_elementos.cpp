@@ -22,8 +22,7 @@ TChartBase* TDatos_Tarvolin::Abre_Relieve(const char* path, bool muestra_errores
     WaitCursor espera;
     if (muestra_errores || error != nullptr) {
       if (!Carga_Nuevo(relieve, path, error)) return nullptr;
-    } else if (DString no_dicho; !ficheros_->Lee(relieve, path, !Flota.Hay_Moviles_Activos(), no_dicho)) {
-      // With progress only while no mobile is active: the moving map is not held up.
+    } else if (DString no_dicho; !ficheros_->Lee(relieve, path, Lee_En_Thread(path), no_dicho)) {
       TRetencionElementos::Global().Cierra(relieve);
       return nullptr;
     }

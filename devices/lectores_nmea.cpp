@@ -40,7 +40,14 @@ bool LeeTiempo(const char* hora, const char* fecha, const TTempsUTC& actual, TTe
   if (hora[0] == '\0') return false;
   tiempo = actual;
   if (tiempo.year == 0) tiempo.SetNow();
-  return Lee_Hora_Fecha(hora, fecha, tiempo);
+  if (!Lee_Hora_Fecha(hora, fecha, tiempo)) return false;
+  // Without a date of its own, a time of day more than half a day before the
+  // fix's is the next day's: the receiver passed midnight (23:59:59, 00:00:00).
+  constexpr double kMedioDia = 43200.0;
+  const bool sin_fecha = fecha == nullptr || fecha[0] == '\0';
+  if (sin_fecha && actual.year != 0 && tiempo.ToSeconds() < actual.ToSeconds() - kMedioDia)
+    tiempo.AddSeconds(TDifTemps(2 * kMedioDia));
+  return true;
 }
 
 // The position fields at `campo` (lat, N/S, lon, E/W): false when refused.

@@ -46,8 +46,27 @@ bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error, TMon
   return Lee_Con_Lector_GPX_KML(path, reader, root, error);
 }
 
+namespace {
+
+bool Lee_KMZ(const DString& path, TLectorXML& reader, TItemXML& root, DString& error);
+
+}  // namespace
+
 bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& root, DString& error) {
-  if (!HasExtension(path.Text(), "kmz")) return reader.Lee_Fichero(path, root, error);
+  const bool leido = HasExtension(path.Text(), "kmz") ? Lee_KMZ(path, reader, root, error)
+                                                       : reader.Lee_Fichero(path, root, error);
+  // A cancel is told as every cancelled operation tells it, wherever it was heard.
+  const TMonitorProc* monitor = reader.Monitor();
+  if (!leido && (error == TLectorXML::kCancelado || (monitor != nullptr && monitor->IsCancelled()))) {
+    root.Vacia();
+    error = LanguageText("ZarerADE", 81);
+  }
+  return leido;
+}
+
+namespace {
+
+bool Lee_KMZ(const DString& path, TLectorXML& reader, TItemXML& root, DString& error) {
   // The archive is read where it stands and its KML inflated block by block as
   // the XML reader asks: neither is ever held whole.
   ZipArchive archive;
@@ -89,17 +108,22 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
   TMonitorProc* monitor = reader.Monitor();
   bool midiendo = false, cancelado = false;
   int64_t medidos = 0;
+  // Every block pulled hears a cancel: also while the document is measured,
+  // and while what follows its end is read.
   const TOrigenBytes bytes_miembro = [&](char* buf, size_t n) -> long long {
+    if (monitor != nullptr && monitor->IsCancelled()) {
+      cancelado = true;
+      return -1;
+    }
     const long long r = archive.Read(buf, n);
     if (!midiendo || monitor == nullptr || r < 0) return r;
     medidos += r;
     monitor->SetPosition(static_cast<int>(std::min<int64_t>(medidos, INT_MAX)));
-    cancelado = monitor->IsCancelled();
-    return cancelado ? -1 : r;
+    return r;
   };
   // Why the document could not be read: what refused it, else the archive's error.
   const auto falla = [&](const TDesempaquetado& texto) {
-    if (cancelado) error = LanguageText("ZarerADE", 81);
+    if (cancelado) error = TLectorXML::kCancelado;
     else if (!texto.Error().IsEmpty()) error = texto.Error();
     else error = DString("No KML document in ") + path + ": " + archive.ErrorText();
     return false;
@@ -144,8 +168,10 @@ bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& r
   if (error == "Read error" || error.IsEmpty()) return falla(*texto);
   if (inicio.compare(0, 4, std::string("PK\x03\x04", 4)) == 0) {
     error = DString("The KML document ") + documento + " is itself a KMZ (zip) file; a KMZ inside a KMZ is not read";
-  } else if (error != "Canceled!") {
+  } else if (error != TLectorXML::kCancelado) {
     error = DString("The KML document ") + documento + " cannot be read: " + Explica_Error_XML(error);
   }
   return false;
 }
+
+}  // namespace

@@ -45,6 +45,7 @@ class MemSource {
   }
   bool Failed() const { return false; }
   long long Nul() const { return nul_; }
+  bool Cancelled() const { return false; }
 
  private:
   const char* begin_;
@@ -54,10 +55,12 @@ class MemSource {
 };
 
 // A document pulled in blocks (an open file, a zip member): only one block is
-// held at a time, so a file of any size is read in constant memory.
+// held at a time, so a file of any size is read in constant memory. Each block
+// moves the monitor to the bytes taken and hears its cancel, so a single long
+// token (a text, a comment) shows its progress and stops on Cancel too.
 class ChunkSource {
  public:
-  explicit ChunkSource(const TLectorXML::Origen& pull) : pull_(pull) {}
+  ChunkSource(const TLectorXML::Origen& pull, TMonitorProc* monitor) : pull_(pull), monitor_(monitor) {}
   int Peek() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_) : -1; }
   int Get() { return (p_ < end_ || Refill()) ? static_cast<unsigned char>(*p_++) : -1; }
   long long Offset() const { return p_ == nullptr ? 0 : consumed_ + (p_ - buf_.data()); }
@@ -82,6 +85,8 @@ class ChunkSource {
   bool Failed() const { return failed_; }
   // The offset of the first NUL byte, where the source ended; -1 for none.
   long long Nul() const { return nul_; }
+  // The source ended on the monitor's cancel.
+  bool Cancelled() const { return cancelled_; }
 
  private:
   static constexpr size_t kBlock = 1 << 16;
@@ -90,6 +95,14 @@ class ChunkSource {
     // Nothing was taken before the first block.
     if (p_ != nullptr) consumed_ += p_ - buf_.data();
     if (buf_.empty()) buf_.resize(kBlock);
+    if (monitor_ != nullptr) {
+      monitor_->SetPosition(static_cast<int>(std::min<long long>(consumed_, INT_MAX)));
+      if (monitor_->IsCancelled()) {
+        cancelled_ = done_ = true;
+        p_ = end_ = buf_.data();
+        return false;
+      }
+    }
     const long long n = pull_(buf_.data(), buf_.size());
     if (n <= 0) {
       failed_ = n < 0;
@@ -110,6 +123,7 @@ class ChunkSource {
     return true;
   }
   const TLectorXML::Origen& pull_;
+  TMonitorProc* monitor_;
   std::string buf_;
   const char* p_ = nullptr;
   const char* end_ = nullptr;
@@ -117,6 +131,7 @@ class ChunkSource {
   long long nul_ = -1;
   bool done_ = false;
   bool failed_ = false;
+  bool cancelled_ = false;
 };
 
 // One character of look-ahead over the file; Finish hands an unused one back.
@@ -363,7 +378,7 @@ class Parser {
   bool Tick(bool now = false) {
     if (monitor_ == nullptr || (!now && (++ticks_ & 255) != 0)) return true;
     monitor_->SetPosition(static_cast<int>(s_.Offset()));
-    return monitor_->IsCancelled() ? Fail("Canceled!") : true;
+    return monitor_->IsCancelled() ? Fail(TLectorXML::kCancelado) : true;
   }
 
   void SkipSpace() {
@@ -805,7 +820,9 @@ namespace {
 template <class Src>
 void Explica_Final(Src& src, DString& error) {
   if (src.Peek() >= 0) return;
-  if (src.Failed()) {
+  if (src.Cancelled()) {
+    error = TLectorXML::kCancelado;
+  } else if (src.Failed()) {
     error = "Read error";
   } else if (src.Nul() >= 0) {
     error = TLectorXML::kNulo;
@@ -866,7 +883,7 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
 bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error, long long tamanyo) {
   tamanyo_ = tamanyo;
   if (monitor_ != nullptr && tamanyo >= 0) monitor_->Start(static_cast<int>(std::min<long long>(tamanyo, INT_MAX)));
-  ChunkSource src(pull);
+  ChunkSource src(pull, monitor_);
   Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
                              interior_ ? &interior_ : nullptr, &posicion_);
   // A tree larger than memory is a refused file, not the end of the program.

@@ -59,6 +59,7 @@ class TLectorXML {
   // The longest text or attribute value one node holds.
   static constexpr int kMaxTexto = 1 << 30;
   static constexpr const char* kTextoLargo = "XML text too long";
+  static constexpr const char* kCancelado = "Canceled!";
   static constexpr const char* kCodificacion = "Unsupported XML encoding";
   // Followed by the byte's offset; a file's path comes first ("path: ...").
   static constexpr const char* kNulo = "Not an XML file: a NUL byte at offset";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 #include "core/fatal.h"
@@ -374,9 +375,11 @@ bool TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   // floating point takes that point's place rather than leaving it behind as a
   // second record of one second (a receiver of 10 fixes a second); the floating
   // point, always later, then never shares a second with the one before it.
-  if (debido && !empieza && n >= 2 && ultimo.conectado && HasExtension(vuelo->Nombre().Text(), "igc") &&
-      std::floor(ultimo.Segundos()) == std::floor(punto->Segundos()))
-    debido = false;
+  if (debido && !empieza && n >= 2 && ultimo.conectado && std::floor(ultimo.Segundos()) == std::floor(punto->Segundos())) {
+    // A save on the worker may rename the track meanwhile.
+    std::shared_lock<std::shared_timed_mutex> fichero(vuelo->Cerrojo_Fichero());
+    if (HasExtension(vuelo->Nombre().Text(), "igc")) debido = false;
+  }
 
   if (debido) {
     int k;

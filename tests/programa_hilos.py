@@ -203,7 +203,9 @@ def main():
         # navigates to the waypoint that a later round deletes. A list opened by
         # one round (I|405, I|702, I|802, I|303) is open while the next rounds'
         # requests delete or close what it lists, and a later round's Escape
-        # closes it. Each round: its keys (sent first), then its requests.
+        # closes it; the track list opens just after every track was closed, and
+        # as the second source starts, while the sources add their tracks. Each
+        # round: its keys (sent first), then its requests.
         alta = "M|HILO,comment,%.5f,%.5f,12" % (lon_w, lat_w)
         ronda = [
             ([], ["D|" + mapas[0], "F|2", "F|3,0"]),
@@ -211,13 +213,13 @@ def main():
             ([], ["D|" + tracks[0], alta]),
             ([], ["D|" + mapas[1], "F|3,1", "I|227"]),
             (["Down", "Return"], ["I|709"]),
-            ([], ["I|242"]),
-            ([], ["D|" + tracks[1], "D|" + mapas[2], "F|7,HILO"]),
+            ([], ["I|242", "I|702"]),
+            (["Escape"], ["D|" + tracks[1], "D|" + mapas[2], "F|7,HILO"]),
             ([], [alta, "I|227"]),
             (["Down", "Return"], ["E|"]),
             ([], ["I|405"]),
             ([], ["N|HILO", "I|242"]),
-            (["Escape"], ["I|302", "F|2", "I|702"]),
+            (["Escape"], ["I|302", "F|2", "I|709", "I|702"]),
             ([], ["I|709", "D|" + mapas[0]]),
             (["Escape"], ["D|" + ruta, "I|802"]),
             ([], ["I|806", "I|242"]),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "elements/kmz.h"
 #include "elements/ruta.h"
 #include "geodesy/datum.h"
+#include "services/idioma.h"
+#include "services/monitor.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -40,7 +43,34 @@ void Anyade_Set(std::unique_ptr<TBalizas>& set, TListaElementos& lista) {
 
 }  // namespace
 
-bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& error) {
+bool TLimiteKML::Gasta(int64_t bytes) {
+  if (cancelado || agotado) return false;
+  if (Cancelado_En(monitor, ++items_)) cancelado = true;
+  else if ((restante -= bytes) < 0) agotado = true;
+  return !cancelado && !agotado;
+}
+
+namespace {
+
+// What a track point and a waypoint read from a document take once built (a
+// point with its coordinates, which are kept until the track is made).
+constexpr int64_t kBytesPunto = sizeof(TPuntVol) + sizeof(vector3D);
+constexpr int64_t kBytesBaliza = sizeof(TBaliza);
+
+// The number that starts at q and ends before fin (the text is not cut
+// there); copied on the stack, as millions of them may come in one line.
+double Numero(const char* q, const char* fin) {
+  char copia[64];
+  const size_t n = static_cast<size_t>(fin - q);
+  if (n >= sizeof copia) return std::strtod(std::string(q, fin).c_str(), nullptr);
+  std::memcpy(copia, q, n);
+  copia[n] = '\0';
+  return std::strtod(copia, nullptr);
+}
+
+}  // namespace
+
+bool Lee_Coordenadas_KML(const char* texto, std::vector<vector3D>& puntos, DString& error, TLimiteKML& limite) {
   const char* p = texto;
   while (*p) {
     while (*p && std::strchr(" \t\r\n", *p)) ++p;
@@ -53,14 +83,15 @@ bool Lee_Coordenadas_KML(const char* texto, Vector<vector3D>& puntos, DString& e
     for (const char* q = p; q < fin;) {
       const char* c = q;
       while (c < fin && *c != ',') ++c;
-      if (c > q && n < 3) v[n++] = std::strtod(std::string(q, c).c_str(), nullptr);
+      if (c > q && n < 3) v[n++] = Numero(q, c);
       q = c < fin ? c + 1 : c;
     }
     if (n < 2) {
       error = "Error in <coordinates> tag";
       return false;
     }
-    puntos.Add(vector3D{v[0], v[1], v[2]});
+    if (!limite.Gasta(kBytesPunto)) return false;
+    puntos.push_back(vector3D{v[0], v[1], v[2]});
     p = fin;
   }
   return true;
@@ -79,38 +110,40 @@ struct TGeometrias {
 
 // The LineStrings and Points among the children of `padre`; those inside a
 // MultiGeometry are read as they are read standing alone.
-bool Reune_Geometrias(const TItemXML& padre, TGeometrias& g, DString& error, int nivel) {
+bool Reune_Geometrias(const TItemXML& padre, TGeometrias& g, DString& error, TLimiteKML& limite, int nivel) {
   for (int i = 0; i < padre.Num_Hijos(); ++i) {
     const TItemXML& h = padre.Hijo(i);
     if (h.nombre == "Point") {
       TPuntoCoord c;
       c.altitud = TBaliza::kSinAltitud;
       bool con_altitud = false;
-      if (Lee_Punto_KML(h, c, con_altitud)) g.puntos.push_back(c);
+      if (!Lee_Punto_KML(h, c, con_altitud)) continue;
+      if (!limite.Gasta(kBytesBaliza)) return false;
+      g.puntos.push_back(c);
     } else if (h.nombre == "LineString") {
-      Vector<vector3D> v;
+      std::vector<vector3D> v;
       bool con_coordenadas = false;
       for (int k = 0; k < h.Num_Hijos(); ++k) {
         if (h.Hijo(k).nombre != "coordinates") continue;
-        if (!Lee_Coordenadas_KML(h.Hijo(k).texto.Text(), v, error)) return false;
+        if (!Lee_Coordenadas_KML(h.Hijo(k).texto.Text(), v, error, limite)) return false;
         con_coordenadas = true;
       }
-      if (!con_coordenadas) continue;
-      g.lineas.emplace_back();
-      for (int k = 0; k < v.Count(); ++k) g.lineas.back().push_back(v[k]);
+      if (con_coordenadas) g.lineas.push_back(std::move(v));
     } else if (h.nombre == "MultiGeometry" && nivel < kMaxMultiGeometria) {
-      if (!Reune_Geometrias(h, g, error, nivel + 1)) return false;
+      if (!Reune_Geometrias(h, g, error, limite, nivel + 1)) return false;
     }
   }
   return true;
 }
 
-// The track of the lines: each line a segment of its own.
-std::unique_ptr<TVolGPS> Track_De_Lineas(const std::vector<std::vector<vector3D>>& lineas) {
+// The track of the lines: each line a segment of its own; null when a cancel
+// stops it.
+std::unique_ptr<TVolGPS> Track_De_Lineas(const std::vector<std::vector<vector3D>>& lineas, TMonitorProc* monitor) {
   auto t = std::make_unique<TVolGPS>(nullptr);
   for (const std::vector<vector3D>& v : lineas) {
     bool primero = true;
     for (size_t j = 0; j < v.size(); ++j) {
+      if (Cancelado_En(monitor, static_cast<int>(j))) return nullptr;
       auto p = std::make_unique<TPuntVol>();
       if (!A_Datum_Actual(v[j].x, v[j].y, p->posicion)) continue;
       p->Pon_Altura(std::isnan(v[j].z) ? kAltitudSinDato : static_cast<float>(v[j].z));
@@ -128,14 +161,14 @@ std::unique_ptr<TVolGPS> Track_De_Lineas(const std::vector<std::vector<vector3D>
 }  // namespace
 
 bool Lee_Placemark_KML(const TItemXML& placemark, std::vector<std::unique_ptr<TBaliza>>& balizas,
-                       std::unique_ptr<TVolGPS>& track, DString& error) {
+                       std::unique_ptr<TVolGPS>& track, DString& error, TLimiteKML& limite) {
   balizas.clear();
   track.reset();
   DString nombre;
   bool hay_color = false;
   uint32_t color = 0;
   TGeometrias g;
-  if (!Reune_Geometrias(placemark, g, error, 0)) return false;
+  if (!Reune_Geometrias(placemark, g, error, limite, 0)) return false;
   for (int i = 0; i < placemark.Num_Hijos(); ++i) {
     const TItemXML& h = placemark.Hijo(i);
     if (h.nombre == "name") {
@@ -151,11 +184,15 @@ bool Lee_Placemark_KML(const TItemXML& placemark, std::vector<std::unique_ptr<TB
     }
   }
   if (!g.lineas.empty()) {
-    track = Track_De_Lineas(g.lineas);
+    track = Track_De_Lineas(g.lineas, limite.monitor);
+    if (track == nullptr || !track->Recalculate(limite.monitor)) {
+      track.reset();
+      limite.cancelado = true;
+      return false;
+    }
     track->Pon_Nombre(nombre.Text());
     // KML's aabbggrr already holds the colour as 0x00BBGGRR below its alpha byte.
     if (hay_color) track->Pon_Color(color & 0x00FFFFFFu);
-    track->Recalculate();
     return true;
   }
   for (const TPuntoCoord& punto : g.puntos) {
@@ -210,7 +247,7 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
         return hijo.nombre == "wpt" || hijo.nombre == "rte";
       });
   TItemXML raiz("gpx");
-  if (!lector.Lee_Fichero(DString(fichero), raiz, error)) return false;
+  if (!Lee_Con_Lector_GPX_KML(DString(fichero), lector, raiz, error)) return false;
   if (fallo) {
     error = DString("Error reading a route of ") + fichero;
     return false;
@@ -236,6 +273,7 @@ class TLectorKML {
   explicit TLectorKML(const char* fichero) : fichero_(fichero) {}
 
   bool Lee(TMonitorProc* monitor, TListaElementos& lista, DString& error) {
+    limite_.monitor = monitor;
     TLectorXML lector(monitor);
     lector.Pon_Consumidor([this](const TItemXML& documento, const TItemXML& hijo) {
       const std::vector<TItemXML*> ancestros = {const_cast<TItemXML*>(&documento)};
@@ -248,7 +286,15 @@ class TLectorKML {
     // The document element is the outermost folder, its set named after the file.
     std::vector<TSalida> salidas = Termina_Nivel(0, false, fichero_);
     if (!leido || fallo_) {
-      if (leido) error = error_;
+      if (limite_.cancelado) {
+        error = LanguageText("ZarerADE", 81);
+      } else if (limite_.agotado) {
+        error = fichero_ + ": its elements would take more than ";
+        error.AppendInt(static_cast<int>(TLimiteKML::kMaximo >> 20));
+        error += " MB of memory; it is not read";
+      } else if (leido) {
+        error = error_;
+      }
       return false;
     }
     for (TSalida& s : salidas) {
@@ -324,7 +370,7 @@ class TLectorKML {
       if (fallo_) return true;
       std::vector<std::unique_ptr<TBaliza>> b;
       std::unique_ptr<TVolGPS> t;
-      if (!Lee_Placemark_KML(hijo, b, t, error_)) {
+      if (!Lee_Placemark_KML(hijo, b, t, error_, limite_)) {
         fallo_ = true;
         return true;
       }
@@ -346,6 +392,7 @@ class TLectorKML {
   }
 
   DString fichero_;
+  TLimiteKML limite_;
   std::vector<TNivel> niveles_;
   bool fallo_ = false;
   DString error_;

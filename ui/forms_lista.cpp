@@ -45,7 +45,11 @@ class TForm_Lista_Tracks : public TForm_Lista {
     campos = {133, 109, 116};
     Rellena();
   }
-  void Rellena() override { Hijos(visor_.Coleccion_Tracks, filas); }
+  // Taken under the tracks' lock: a source's thread may add its track meanwhile.
+  void Rellena() override {
+    filas.RemoveAll();
+    for (TVolGPS* track : visor_.Tracks_Abiertos()) filas.Insert(track);
+  }
   void Comandos(TVectorComandas& l) override { Menu(l, menus_lista::kTracks, Elemento_Seleccionado()); }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
+#include "services/monitor.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tracks/lector_gpx_kml.h"
@@ -295,6 +297,44 @@ TEST_F(LectorGPXKMLTest, BadCoordinateTupleFails) {
                      "</LineString></Placemark></Document></kml>");
   EXPECT_FALSE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr));
   EXPECT_STREQ(error.Text(), "Error in <coordinates> tag");
+}
+
+// A Placemark's line hears Cancel while it becomes a track, and stops at the
+// bound of what a document may build: either way nothing is left built and
+// the limit says which stopped it.
+TEST_F(LectorGPXKMLTest, APlacemarkStopsOnCancelAndAtWhatItMayBuild) {
+  TItemXML placemark("Placemark");
+  auto* linea = new TItemXML("LineString");
+  auto* coordenadas = new TItemXML("coordinates");
+  std::string texto;
+  for (int i = 0; i < 20000; ++i) texto += std::to_string(11 + i * 1e-5) + ",57.5,10 ";
+  coordenadas->texto = DString(texto.c_str());
+  linea->Anyade_Hijo(coordenadas);
+  placemark.Anyade_Hijo(linea);
+  std::vector<std::unique_ptr<TBaliza>> balizas;
+  std::unique_ptr<TVolGPS> track;
+  TLimiteKML libre;
+  ASSERT_TRUE(Lee_Placemark_KML(placemark, balizas, track, error, libre)) << error.Text();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->Num_Puntos(), 20000);
+
+  TMonitorProc monitor;
+  monitor.Start(1);
+  monitor.Cancel();
+  TLimiteKML cancelado;
+  cancelado.monitor = &monitor;
+  EXPECT_FALSE(Lee_Placemark_KML(placemark, balizas, track, error, cancelado));
+  EXPECT_EQ(track, nullptr);
+  EXPECT_TRUE(cancelado.cancelado);
+  EXPECT_FALSE(cancelado.agotado);
+
+  // 20,000 points take more than a megabyte once built.
+  TLimiteKML corto;
+  corto.restante = 1 << 20;
+  EXPECT_FALSE(Lee_Placemark_KML(placemark, balizas, track, error, corto));
+  EXPECT_EQ(track, nullptr);
+  EXPECT_TRUE(corto.agotado);
+  EXPECT_FALSE(corto.cancelado);
 }
 
 }  // namespace

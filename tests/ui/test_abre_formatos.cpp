@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,7 @@
 #include "platform/window_system.h"
 #include "raster/mapa.h"
 #include "services/config.h"
+#include "services/idioma.h"
 #include "tests/app/anillo_ogrinfo.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/test_env.h"
@@ -891,11 +893,85 @@ TEST_F(AbreFormatos, OpensTakenWhileARequestShowsItsProgressTellTheirOwnErrors) 
   EXPECT_EQ(Abiertos(), 0);
 }
 
+// The progress dialog of the tests below: it is given the monitor of the read.
+std::function<void(TMonitorProc*)> g_progreso;
+
+// A KMZ whose document is one long element, opened by the user: the bar follows
+// the bytes inflated inside the element, Cancel stops the reading there (a
+// comment) or while the element becomes a track (a line), the read ends before
+// the answer, nothing is opened, and the user is told once, as every cancelled
+// operation tells it. A document that would build more than its bytes may hold
+// is refused with its reason. The bar stayed empty, Cancel was not heard until
+// the runner gave up on the read 20 s later, and the file opened all the same.
+TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
+  if (!testenv::HaveTool("python3")) MISSING_REFERENCE() << "python3 not installed";
+  Instala_Ficheros_Dialogos(visor_);
+  static std::string mensaje;
+  const DialogoProcesoLento antes = Instala_Dialogo_Proceso_Lento(+[](TMonitorProc* m, const char* texto, const char*,
+                                                                      bool& abandonar) {
+    abandonar = false;
+    mensaje = texto;
+    g_progreso(m);
+    return true;
+  });
+  struct Caso {
+    const char* tipo;
+    int cuenta;       // MiB of comment or coordinates
+    int cancela;      // cancel once the bar is this many bytes before the end; -1: never
+    const char* dice;  // the box's text
+  };
+  constexpr int kBloque = 1 << 16;
+  const std::string cancelado = LanguageText("ZarerADE", 81).Text();
+  const Caso casos[] = {
+      {"comment", 64, 32 << 20, cancelado.c_str()},
+      {"line", 600000, 2 * kBloque, cancelado.c_str()},
+      {"zeros", 6000000, -1, "its elements would take more than 512 MB of memory; it is not read"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    const std::string kmz = carpeta_ + c.tipo + ".kmz";
+    ASSERT_EQ(std::system(("python3 '" + testenv::FixtureDir() + "elements/make_long_kmz.py' '" + kmz + "' " +
+                           c.tipo + " " + std::to_string(c.cuenta))
+                              .c_str()),
+              0);
+    int total = -1, visto = -1;
+    bool terminado = false;
+    // Without a cancel the runner waits for the read to end, as it does after the box.
+    g_progreso = [&](TMonitorProc* m) {
+      if (c.cancela < 0) return;
+      testenv::WaitUntil(
+          [&] { return m->IsFinished() || (m->Total() > 10 && m->Position() >= m->Total() - c.cancela); });
+      total = m->Total();
+      visto = m->Position();
+      m->Cancel();
+      // Far less than the runner waits before it gives up on a read.
+      terminado = testenv::WaitUntil([m] { return m->IsFinished(); }, std::chrono::milliseconds(15000));
+    };
+    guitest::DialogScript guion;
+    guion.Press(167, c.dice, platform::kIdOk);
+    visor_.Abridor().Abre_Fichero(kmz.c_str(), TAbridorFicheros::kModoAbrir);
+    guion.Verify();
+    // The box names the file, not its whole path, which it cut.
+    EXPECT_EQ(mensaje, std::string("Loading ") + c.tipo + ".kmz");
+    if (c.cancela >= 0) {
+      EXPECT_TRUE(terminado) << "the read went on after Cancel";
+      EXPECT_GT(visto, 0) << "an empty bar";
+      EXPECT_LT(visto, total) << "the bar moved only at the end";
+    }
+    EXPECT_EQ(Abiertos(), 0);
+    EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
+    std::remove(kmz.c_str());
+  }
+  Instala_Dialogo_Proceso_Lento(antes);
+}
+
 // A receiver's log whose RMC date field is damaged ("23x394") or empty, asked
 // for by another program: each point keeps its time of day, dated as the reader
 // dates the points before the first date it reads (the next sentence's date)
-// or, after one, on the date it read last. The first point came with no time,
-// and the damaged date after midnight merged its point into the one before.
+// or, after one, on the date it read last, the day after it once the time of day
+// passed midnight. The first point came with no time, the damaged date after
+// midnight merged its point into the one before, and the first second after
+// midnight whose date was damaged or missing went back a day.
 TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround) {
   const auto sentencia = [](const std::string& cuerpo) {
     unsigned char suma = 0;
@@ -904,26 +980,34 @@ TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround)
     std::snprintf(cola, sizeof cola, "*%02X\r\n", suma);
     return "$" + cuerpo + cola;
   };
-  const std::string log = carpeta_ + "fechas.nmea";
-  {
-    std::ofstream f(log, std::ios::binary);
-    const char* dias[] = {"23x394", "230394", "240394", "", "2403x4"};
-    const char* horas[] = {"235958", "235959", "000000", "000001", "000002"};
-    for (int i = 0; i < 5; ++i)
-      f << sentencia(std::string("GPRMC,") + horas[i] + ",A,4807.0" + std::to_string(38 + 2 * i) +
-                     ",N,01131.000,E,022.4,084.4," + dias[i] + ",003.1,W");
-  }
-  TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
-  bool termina = false;
-  ASSERT_EQ(interfaz.Responde("D|" + log, termina), "A|");
-  ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
-  TVolGPS& track = *visor_.Coleccion_Tracks.Track(0);
-  ASSERT_EQ(track.Num_Puntos(), 5);
-  // 1994-03-23 23:59:58 UTC and the four seconds after it.
-  constexpr double kPrimero = 764467198.0;
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(track.puntos[i].Segundos(), kPrimero + i) << i;
-    EXPECT_NEAR(track.puntos[i].posicion.lat, 48 + (7.038 + 0.002 * i) / 60, 1e-9) << i;
+  const std::vector<std::vector<const char*>> fechas = {
+      {"23x394", "230394", "240394", "", "2403x4"},
+      {"230394", "230394", "24x394", "240394", "240394"},
+      {"230394", "230394", "", "2403x4", "240394"},
+  };
+  for (size_t caso = 0; caso < fechas.size(); ++caso) {
+    SCOPED_TRACE(caso);
+    const std::string log = carpeta_ + "fechas" + std::to_string(caso) + ".nmea";
+    {
+      std::ofstream f(log, std::ios::binary);
+      const char* horas[] = {"235958", "235959", "000000", "000001", "000002"};
+      for (int i = 0; i < 5; ++i)
+        f << sentencia(std::string("GPRMC,") + horas[i] + ",A,4807.0" + std::to_string(38 + 2 * i) +
+                       ",N,01131.000,E,022.4,084.4," + fechas[caso][i] + ",003.1,W");
+    }
+    TInterfazProgramas interfaz(visor_, Servicios_Peticiones_Ventana(visor_, windows_, 0, 0));
+    bool termina = false;
+    ASSERT_EQ(interfaz.Responde("D|" + log, termina), "A|");
+    ASSERT_EQ(visor_.Coleccion_Tracks.Num_Tracks(), 1);
+    TVolGPS& track = *visor_.Coleccion_Tracks.Track(0);
+    ASSERT_EQ(track.Num_Puntos(), 5);
+    // 1994-03-23 23:59:58 UTC and the four seconds after it.
+    constexpr double kPrimero = 764467198.0;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(track.puntos[i].Segundos(), kPrimero + i) << i;
+      EXPECT_NEAR(track.puntos[i].posicion.lat, 48 + (7.038 + 0.002 * i) / 60, 1e-9) << i;
+    }
+    EXPECT_TRUE(visor_.Cierra(false));
   }
 }
 

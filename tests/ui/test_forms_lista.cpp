@@ -18,6 +18,8 @@
 #include "elements/valcampo.h"
 #include "graphics/gui_look.h"
 #include "graphics/map_view.h"
+#include "live/proceso_lento.h"
+#include "platform/clock.h"
 #include "platform/display_headless.h"
 #include "platform/list_view.h"
 #include "platform/window_system.h"
@@ -29,6 +31,7 @@
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/ventana_real.h"
+#include "ui/dialogo_proceso_lento.h"
 #include "ui/form_lista.h"
 #include "ui/forms_lista.h"
 
@@ -383,9 +386,25 @@ TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
   Config().Num_Max_Mapas.Set(maximo);
 }
 
+// A clock on which every wait overruns, as waits do on a machine loaded far
+// beyond its cores: each reading of the monotonic count finds 400 ms more.
+class RelojCargado : public platform::ManualClock {
+ public:
+  uint64_t MonotonicMillis() override {
+    Advance(400);
+    return ManualClock::MonotonicMillis();
+  }
+};
+
 // A map the index offers whose file has gone since does not load, and is no
-// recent file: the row stays offered.
+// recent file: the row stays offered, and no progress box comes at any load
+// (with the program's progress box installed, a loaded machine showed it naming
+// the map, an idle one not).
 TEST_F(FormsLista, AnOfferedMapThatCannotBeReadIsNoRecentFile) {
+  const DialogoProcesoLento antes = Instala_Dialogo_Proceso_Lento(nullptr);
+  Instala_Dialogos_Progreso();
+  RelojCargado reloj;
+  platform::ScopedClock con_carga(reloj);
   const std::string ido = Mapa("ido", 500000);
   visor_.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "lista_ido.dat").c_str());
   ASSERT_TRUE(visor_.Indice_Mapas->Anyade_Mapa(ido.c_str()));
@@ -402,6 +421,7 @@ TEST_F(FormsLista, AnOfferedMapThatCannotBeReadIsNoRecentFile) {
   Muestra_Gestor_Mapas(visor_, servicios_);
   EXPECT_EQ(visor_.Coleccion_Mapas.Busca_Mapa(ido.c_str()), nullptr);
   EXPECT_STREQ(Config().Recent_Maps.Entrada(0).Text(), "/antes.imp");
+  Instala_Dialogo_Proceso_Lento(antes);
 }
 
 // One list on the real window: a route picked with the mouse on the X server.
