@@ -121,6 +121,8 @@ void TConfigPuerto::Descripcion(DString& out) const {
     out.Append("Internet");
   } else if (puerto == PUERTO_RUTA) {
     out.Append(dispositivo);
+  } else if (puerto == PUERTO_SIMULADO) {
+    out.Append(LanguageText("ZarerADE", 366));
   } else {
     out.Append("COM");
     out.AppendInt(puerto + 1);

@@ -39,8 +39,8 @@ class TConfigPuerto {
   // PUERTO_RUTA record without a path is read as no port.
   bool Load(int i);
   // The display text: the device name through entry 25 of "Comunicaciones", a
-  // blank and "USB", "Internet", the by-name text, the device path or "COM" +
-  // (port + 1).
+  // blank and "USB", "Internet", the by-name text, the device path, the
+  // simulated receiver's text or "COM" + (port + 1).
   void Descripcion(DString& out) const;
   // The stored form.
   DString StoredText() const;

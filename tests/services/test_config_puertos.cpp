@@ -162,12 +162,15 @@ TEST(PortRecords, DescriptionNamesTheDeviceAndThePort) {
       {PUERTO_INTERNET, 2, "", "SiRF on Internet"},
       {PUERTO_POR_NOMBRE, 0, "", "NMEA on The first serial device that answers"},
       {0, 0, "100%s %n%d", "100%s %n%d on COM1"},  // a name is text, never a format
+      {PUERTO_SIMULADO, 0, "", "NMEA on Track replay (simulated receiver)"},
+      {PUERTO_RUTA, 0, "", "NMEA on /dev/serial/by-id/usb-u-blox_GNSS-if00"},
   };
   for (const auto& t : cases) {
     TConfigPuerto r;
     r.puerto = t.port;
     r.indice_protocolo = t.index;
     r.nombre_protocolo = t.name;
+    if (t.port == PUERTO_RUTA) r.dispositivo = "/dev/serial/by-id/usb-u-blox_GNSS-if00";
     DString text;
     r.Descripcion(text);
     EXPECT_EQ(text, t.expected);
