@@ -17,10 +17,19 @@ namespace {
 
 constexpr const char* kSinUSB = "This protocol does not admit USB connections. Try a serial COM port connection.";
 
-DString TextoPuerto(int numero) {
-  DString n;
-  n.AppendInt(numero + 1);
-  return FormatLanguageText(LanguageText("Comunicaciones", 5).Text(), n.Text());
+// "Error opening the port" and the device of port `numero`: the record's own
+// path for PUERTO_RUTA, the device at that number, "COM" + (n + 1) when none is.
+DString TextoPuerto(int numero, const TConfigPuerto& config) {
+  DString nombre;
+  if (numero == PUERTO_RUTA) {
+    nombre = config.dispositivo;
+  } else if (const std::string ruta = platform::SerialDevicePath(numero); !ruta.empty()) {
+    nombre = ruta.c_str();
+  } else {
+    nombre = "COM";
+    nombre.AppendInt(numero + 1);
+  }
+  return FormatLanguageText(LanguageText("Comunicaciones", 5).Text(), nombre.Text());
 }
 
 // One attempt on port `numero`: open, then connect. 1 connected (or opened when
@@ -39,7 +48,7 @@ int Intenta(TEventoGPS* evento, DString& identificacion, const TCancelacion& can
                                    acepta_sin_respuesta, error);
   if (r == 0) return 0;
   if (identificacion.IsEmpty() && acepta_sin_respuesta == 0) {
-    error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero).Text());
+    error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero, config).Text());
     return 0;
   }
   puerto.identificacion = identificacion;
@@ -77,7 +86,9 @@ int Abre_Puerto(TPuertoCom& puerto, int baudios, int numero, int baudios_config,
   puerto.baudios_config = baudios_config;
   if (puerto.IsOpen()) return 1;
   try {
-    if (!puerto.Open(numero, baudios, true)) return 0;
+    const bool abierto = numero == PUERTO_RUTA ? puerto.Open_Device(config.dispositivo.Text(), baudios, true)
+                                               : puerto.Open(numero, baudios, true);
+    if (!abierto) return 0;
     puerto.SetReadInterval(static_cast<unsigned>(Config().Comm_Timeout_Chars2.Value()));
   } catch (const TXErrorRScom& e) {
     DString texto;
@@ -105,7 +116,7 @@ int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_confi
   try {
     if (Abre_Puerto(puerto, baudios, numero, baudios_config, config) != 0) return 1;
   } catch (const TErrorPr& e) {
-    DString texto = TextoPuerto(numero);
+    DString texto = TextoPuerto(numero, config);
     if (!e.message.IsEmpty()) {
       texto += " (";
       texto += e.message;
@@ -113,7 +124,7 @@ int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_confi
     }
     LanzaError(TErrorPr::kFailed, texto.Text());
   }
-  error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero).Text());
+  error = TErrorPr(TErrorPr::kFailed, TextoPuerto(numero, config).Text());
   return 0;
 }
 

@@ -17,13 +17,14 @@ class TPuertoCom;
 // setting "Comm_Search_Ports" and no other process has the device open.
 bool Puerto_Buscable(int numero);
 
-// Opens `puerto` as the configuration says: the main port at `baudios` (nothing for
-// USB), then the auxiliary input port (its failure throws "Error opening auxiliar
-// IN COM port") and the auxiliary output port (silently absent when it fails).
+// Opens `puerto` as the configuration says: the main port at `baudios` (nothing
+// for USB; the record's device path for PUERTO_RUTA, never another device), then
+// the auxiliary input port (its failure throws "Error opening auxiliar IN COM
+// port") and the auxiliary output port (silently absent when it fails).
 // 1 open, 0 the main port failed; a port error throws TErrorPr code 1.
 int Abre_Puerto(TPuertoCom& puerto, int baudios, int numero, int baudios_config, const TConfigPuerto& config);
 // Abre_Puerto with its failures as the texts the user sees ("Comunicaciones" 5 with
-// the COM number, and the port's own text in brackets when it gave one).
+// the device's path, and the port's own text in brackets when it gave one).
 int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_config, TErrorPr& error,
                   const TConfigPuerto& config);
 

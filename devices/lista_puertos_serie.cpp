@@ -1,6 +1,5 @@
 #include "devices/lista_puertos_serie.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,12 @@ TDescPuertoSerie* Descripcion(int numero) {
   return d;
 }
 
-// The name shown for a device: its persistent USB name, else its driver.
+// The name shown for a device: the product name it gives, its persistent USB
+// name, else its driver.
 DString NombreAmigable(const platform::SerialDeviceInfo& info) {
   DString n;
-  if (!info.by_id.empty()) n = info.by_id.c_str();
+  if (!info.product.empty()) n = info.product.c_str();
+  else if (!info.by_id.empty()) n = info.by_id.c_str();
   else if (info.bluetooth) n = "Bluetooth";
   else n = info.driver.c_str();
   return n;
@@ -39,6 +40,7 @@ void ListaPuertosSerie::Actualiza(const std::string& sys_class_tty, const std::s
     TDescPuertoSerie* d = Descripcion(static_cast<int>(n));
     d->friendly_name = NombreAmigable(dispositivos[n]);
     d->device_path = dispositivos[n].path.c_str();
+    d->stable_path = dispositivos[n].stable_path.c_str();
     puertos_.Insert(d, -1);
   }
 }
@@ -98,42 +100,37 @@ void Aplica_Patrones_Dispositivos() {
   std::vector<std::string> patrones;
   for (int i = 0; i < campos.Count(); ++i) patrones.emplace_back(campos[i].Text());
   if (!patrones.empty()) platform::SetSerialDevicePatterns(patrones);
-}
-
-int Anyade_Dispositivo(const char* ruta, DString& error) {
-  const std::string camino = ruta;
-  const std::vector<std::string> antes = platform::SerialDevicePaths();
-  const auto ya = std::find(antes.begin(), antes.end(), camino);
-  if (ya != antes.end()) return static_cast<int>(ya - antes.begin());
-  auto Falla = [&] {
-    error = FormatLanguageText(LanguageText("Comunicaciones", 69).Text(), ruta);
-    return -1;
-  };
-  if (camino.empty() || camino[0] != '/' || camino.find_first_of("*?[") != std::string::npos) return Falla();
-  const std::vector<std::string> previos = platform::SerialDevicePatterns();
-  std::vector<std::string> patrones{camino};
-  for (const std::string& p : previos)
-    if (p != camino) patrones.push_back(p);
-  platform::SetSerialDevicePatterns(patrones);
-  const std::vector<std::string> despues = platform::SerialDevicePaths();
-  const auto nuevo = std::find(despues.begin(), despues.end(), camino);
-  if (nuevo == despues.end()) {
-    platform::SetSerialDevicePatterns(previos);
-    return Falla();
-  }
   TConfigPuertos& puertos = Config().Puertos;
+  const std::vector<std::string> lugares = platform::SerialDeviceSlots();
+  bool cambiado = false;
   for (int i = 0; i < puertos.Count(); ++i) {
-    int32_t& numero = puertos.At(i).puerto;
-    if (numero < 0 || numero >= static_cast<int>(antes.size())) continue;
-    const auto sigue = std::find(despues.begin(), despues.end(), antes[static_cast<size_t>(numero)]);
-    if (sigue != despues.end()) numero = static_cast<int32_t>(sigue - despues.begin());
+    if (!puertos.Existe(i)) continue;
+    TConfigPuerto& config = puertos.At(i);
+    if (config.puerto < 0 || static_cast<size_t>(config.puerto) >= lugares.size()) continue;
+    Pon_Dispositivo(config, lugares[static_cast<size_t>(config.puerto)].c_str());
+    cambiado = true;
   }
-  DString texto;
-  for (const std::string& p : patrones) {
-    if (!texto.IsEmpty()) texto.AppendChar(';');
-    texto.Append(p.c_str());
-  }
-  Config().Comm_Device_Patterns.Set(texto);
-  return static_cast<int>(nuevo - despues.begin());
+  if (cambiado) puertos.Save();
 }
 
+DString Nombre_Dispositivo(const TConfigPuerto& config) {
+  DString nombre;
+  if (config.puerto == PUERTO_RUTA) return config.dispositivo;
+  if (config.puerto < 0) {
+    config.Descripcion(nombre);
+    return nombre;
+  }
+  const std::string ruta = platform::SerialDevicePath(config.puerto);
+  if (!ruta.empty()) return DString(ruta.c_str());
+  for (const std::string& patron : platform::SerialDevicePatterns()) {
+    if (!nombre.IsEmpty()) nombre += ", ";
+    nombre += patron.c_str();
+  }
+  return nombre;
+}
+
+void Pon_Dispositivo(TConfigPuerto& config, const char* ruta) {
+  config.puerto = PUERTO_RUTA;
+  config.puerto_actual = PUERTO_RUTA;
+  config.dispositivo = platform::SerialStablePath(ruta).c_str();
+}

@@ -1,20 +1,22 @@
 #pragma once
 // The serial port list: the ports a GPS can be attached to, numbered as the device
 // list numbers them (port n is "COM" + (n + 1)), each with the name the system gives
-// it (the persistent USB name, the driver, Bluetooth). It feeds the port choice of
-// the options page and the port search. Rebuilt by any thread that needs it, under
-// one lock.
+// it (the USB product name, the persistent USB name, the driver, Bluetooth). It
+// feeds the port choice of the options page and the port search. Rebuilt by any
+// thread that needs it, under one lock.
 #include <mutex>
 #include <string>
 
 #include "core/containers.h"
 #include "core/dstring.h"
+#include "services/config_puertos.h"
 
 struct TDescPuertoSerie {
   int port_number = 0;
   DString port_name;      // "COM" + (port_number + 1)
   DString friendly_name;  // "" when the system names nothing
   DString device_path;    // the device it stands for
+  DString stable_path;    // the name to keep it by (its by-id path when it has one)
 };
 
 class ListaPuertosSerie {
@@ -51,14 +53,16 @@ ListaPuertosSerie& Lista_Puertos_Serie();
 
 // The device list that port numbers index becomes the patterns of the setting
 // "Comm_Device_Patterns" (';' between them; an empty setting keeps the list).
+// A port record that names a serial device by its number in that list (as
+// settings were once written) is given that device's path, and keeps it from
+// then on: a number would name whatever device is there (a path named on its
+// own counts as there, so the receiver it names keeps its number).
 void Aplica_Patrones_Dispositivos();
 
-// A receiver named by its device path, one the patterns need not give (a
-// Bluetooth serial device under its own name, a pseudo-terminal): the path
-// becomes the first of the patterns and of the setting "Comm_Device_Patterns",
-// so that it stays port 0 whatever other devices come and go, and the port
-// records that named another device by its number are renumbered to keep it.
-// A path the list already gives keeps its number and changes nothing. Gives
-// the port number, or -1 with `error` set, nothing changed, when no device is
-// there (a literal path only: no pattern characters).
-int Anyade_Dispositivo(const char* ruta, DString& error);
+// The device a port record names, as the system names it: its path; for a
+// serial port by number the device at that number, else the paths a device
+// is looked for in; for the other kinds the record's description.
+DString Nombre_Dispositivo(const TConfigPuerto& config);
+
+// The port record names the serial device at `ruta`, kept by that path.
+void Pon_Dispositivo(TConfigPuerto& config, const char* ruta);

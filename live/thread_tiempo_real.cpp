@@ -1,5 +1,6 @@
 #include "live/thread_tiempo_real.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -7,12 +8,14 @@
 
 #include "devices/abre_puerto.h"
 #include "devices/evento_gps.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "graphics/beep.h"
 #include "live/control_flota.h"
 #include "live/sonido_estado_gps.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -167,7 +170,7 @@ bool TThreadTiempoReal::Reconecta() {
 
 bool TThreadTiempoReal::Conecta_Esperando() {
   for (bool primero = true;; primero = false) {
-    if (!primero && !Pausa_Cancelable(Config().Tout_Reabrir_Puerto.Value(), parada_)) return false;
+    if (!primero && !Espera_Reconexion()) return false;
     if (parada_.load() != 0) return false;
     TErrorPr error;
     try {
@@ -194,6 +197,21 @@ bool TThreadTiempoReal::Conecta_Esperando() {
       Pon_Estado_Enlace(kEstadoSinDatos);
     }
   }
+}
+
+bool TThreadTiempoReal::Espera_Reconexion() {
+  const int intervalo = Config().Tout_Reabrir_Puerto.Value();
+  if (config_.puerto != PUERTO_RUTA) return Pausa_Cancelable(intervalo, parada_);
+  const auto presente = [this] {
+    platform::FileStatus st;
+    return platform::GetFileStatus(config_.dispositivo.Text(), &st);
+  };
+  const bool habia = presente();
+  for (int t = 0; t < intervalo; t += static_cast<int>(kMiradaDispositivo)) {
+    if (!Pausa_Cancelable(std::min(static_cast<int>(kMiradaDispositivo), intervalo - t), parada_)) return false;
+    if (!habia && presente()) return true;
+  }
+  return true;
 }
 
 void TThreadTiempoReal::Pon_Estado_Enlace(int32_t estado) {
@@ -247,23 +265,8 @@ void TThreadTiempoReal::Run() {
   Cierra();
 }
 
-DString TThreadTiempoReal::Dispositivo() const {
-  DString nombre;
-  if (config_.puerto < 0) {
-    config_.Descripcion(nombre);
-    return nombre;
-  }
-  const std::string ruta = platform::SerialDevicePath(config_.puerto);
-  if (!ruta.empty()) return DString(ruta.c_str());
-  for (const std::string& patron : platform::SerialDevicePatterns()) {
-    if (!nombre.IsEmpty()) nombre += ", ";
-    nombre += patron.c_str();
-  }
-  return nombre;
-}
-
 void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
-  const DString dispositivo = Dispositivo();
+  const DString dispositivo = Nombre_Dispositivo(config_);
   DString linea("TThreadTiempoReal: source ");
   linea.AppendInt(fuente_);
   linea += entrada == kAvisoSinReceptor ? " waits for its device " : " hears nothing from ";
@@ -282,18 +285,20 @@ void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
   ReportProgress(0, texto, kReportNotice);
 }
 
-void TThreadTiempoReal::Fallo_Reintentable(int& fallos) {
+void TThreadTiempoReal::Fallo_Reintentable(int& fallos, int limite) {
   // A receiver that sent and falls silent is told once (one silent from the
   // start is the one being set up: its cell says so).
   if (lote_.Actual().status == kEstadoSinDatos && avisar_silencio_) {
     avisar_silencio_ = false;
     Avisa(kAvisoSilencio, texto_error_);
   }
+  // The beeps stop after as many as the source once ended at: a receiver in a
+  // tunnel is not beeped at for the whole tunnel.
   if (fallos > 1) {
-    MessageBeepIG(0, "TThreadTiempoReal: read failed again");
+    if (fallos < limite) MessageBeepIG(0, "TThreadTiempoReal: read failed again");
     Notifica_Cambio();
   }
-  ++fallos;
+  fallos = std::min(fallos + 1, limite);
 }
 
 // The receiver said nothing in the read begun at `inicio_ms`. A fix another
@@ -309,11 +314,18 @@ void TThreadTiempoReal::Sin_Datos(int64_t inicio_ms, int& fallos) {
   Pon_Actual(lote_.Actual());
 }
 
+void TThreadTiempoReal::Pausa_Tras_Fallo(uint32_t pausa, int64_t inicio_ms) {
+  const int64_t duro = static_cast<int64_t>(platform::MonotonicMillis()) - inicio_ms;
+  const int64_t resto = static_cast<int64_t>(kLecturaMinima) - duro;
+  const int64_t espera = std::max<int64_t>(pausa, resto);
+  if (espera > 0) Pausa_Cancelable(static_cast<int>(espera), parada_);
+}
+
 TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
   texto_error_.Clear();
   int fallos = 0;
-  int limite = kFallosContinua;
   const bool continua = protocolo_->Es_Fuente_Continua() != 0;
+  const int limite = continua ? kFallosContinua : kFallosSondeo;
   // A failed read whose port lost its device is no failure of the source.
   const auto perdido = [this] { return parada_.load() == 0 && puerto_.DeviceGone(); };
   do {
@@ -335,11 +347,8 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
         Notifica_Fin(texto_error_);
         return Lectura::kFin;
       }
-      Fallo_Reintentable(fallos);
-      if (!continua) {
-        limite = kFallosSondeo;
-        Pausa_Cancelable(static_cast<int>(kPausaFallo), parada_);
-      }
+      Fallo_Reintentable(fallos, limite);
+      Pausa_Tras_Fallo(continua ? 0 : kPausaFallo, inicio_ms);
     } catch (const TErrorPr& e) {
       if (perdido()) return Lectura::kPerdido;
       Sin_Datos(inicio_ms, fallos);
@@ -348,11 +357,8 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
         return Lectura::kFin;
       }
       texto_error_ = e.message;
-      Fallo_Reintentable(fallos);
-      if (!continua) {
-        limite = kFallosSondeo;
-        Pausa_Cancelable(static_cast<int>(kPausaExcepcion), parada_);
-      }
+      Fallo_Reintentable(fallos, limite);
+      Pausa_Tras_Fallo(continua ? 0 : kPausaExcepcion, inicio_ms);
     } catch (const TXErrorRScom& e) {
       if (perdido()) return Lectura::kPerdido;
       Notifica_Fin(Texto_RScom(e));
@@ -363,9 +369,7 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
       Notifica_Fin(texto);
       return Lectura::kFin;
     }
-  } while (fallos < limite && parada_.load() == 0);
-  if (parada_.load() != 0) return Lectura::kFin;
-  Notifica_Fin(texto_error_);
+  } while (parada_.load() == 0);
   return Lectura::kFin;
 }
 

@@ -4,13 +4,18 @@
 // loop: every fix with a position goes to the fleet, the batch's last fix becomes
 // the source's current fix, the main window hears of changes through message
 // 5202, and the own GPS plays its status sounds. Reads that fail are retried
-// (20 times for a streaming source, 200 with a pause for a polled one); an
-// unrecoverable failure ends the thread with a 5202 of type 1 and its reason.
+// for as long as the source runs (a polled source pausing between them): a
+// receiver silent in a tunnel or on a loose cable is shown without data and
+// followed again at its first whole fix. Only a failure that retrying cannot
+// mend (a device that answers it cannot serve, a port error) ends the thread,
+// with a 5202 of type 1 and its reason.
 // A device that goes from under its open port (its line hangs up, or its path
 // comes to name another device) does not end the source: the fix loses its
 // position, the port is closed and opened again as at the start, at once and
-// then every "Tout_Reabrir_Puerto" ms until it connects or the source stops; a
-// device absent at the start is waited for the same way.
+// then every "Tout_Reabrir_Puerto" ms until it connects or the source stops (a
+// device kept by its path is opened as soon as its path appears); a device
+// absent at the start is waited for the same way. A device kept by its path is
+// the only one ever opened for the source.
 //
 // The user is told in words, once, through the notice sink: when the source
 // waits for its device (absent at the start, or gone), and when the receiver
@@ -56,12 +61,17 @@ inline constexpr uintptr_t kFuenteTerminada = 1;
 
 class TThreadTiempoReal : public TThreadQJX {
  public:
-  // Failures in a row a streaming source, and a polled one, is allowed.
+  // Failures in a row of a streaming source, and of a polled one, that are beeped at.
   static constexpr int kFallosContinua = 20;
   static constexpr int kFallosSondeo = 200;
   // Pause of a polled source after a failed read, and after a thrown error (ms).
   static constexpr uint32_t kPausaFallo = 2000;
   static constexpr uint32_t kPausaExcepcion = 1000;
+  // The least a failed read of a streaming source takes (ms): one that fails at
+  // once is not repeated at once, as retries no longer end.
+  static constexpr uint32_t kLecturaMinima = 200;
+  // How often a device kept by its path is looked for while it is absent (ms).
+  static constexpr uint32_t kMiradaDispositivo = 250;
   // How long Para waits for the thread's end (ms).
   static constexpr uint32_t kEsperaParada = 10000;
 
@@ -102,6 +112,9 @@ class TThreadTiempoReal : public TThreadQJX {
   // or gone) is waited for. False when the source was stopped meanwhile, or (end
   // notified) when the port is one the protocol cannot use.
   bool Conecta_Esperando();
+  // The reconnect interval ("Tout_Reabrir_Puerto"), cut short when the device
+  // kept by its path appears; false when the source was stopped meanwhile.
+  bool Espera_Reconexion();
   // The batch read: fixes to the fleet, current fix, notices, status sounds.
   void Ciclo();
   // For each mobile of the batch, whether each fix is its latest.
@@ -112,12 +125,12 @@ class TThreadTiempoReal : public TThreadQJX {
   void Notifica_Cambio();
   // End notice with its reason (always posted).
   void Notifica_Fin(const DString& texto);
-  // A failure that is retried: beeps and notifies from the third in a row.
-  void Fallo_Reintentable(int& fallos);
+  // A failure that is retried: notifies from the third in a row, beeping up to `limite`.
+  void Fallo_Reintentable(int& fallos, int limite);
   void Sin_Datos(int64_t inicio_ms, int& fallos);
-  // The device the port names, as the system names it: its path, else the
-  // paths a device of that number is looked for in.
-  DString Dispositivo() const;
+  // After a failed read begun at `inicio_ms`: `pausa` ms, and at least what the
+  // read lacked of kLecturaMinima; the stop ends it.
+  void Pausa_Tras_Fallo(uint32_t pausa, int64_t inicio_ms);
   // Tells the user language entry `entrada` of "Comunicaciones" about the
   // device; logs it with `detalle`.
   void Avisa(int entrada, const DString& detalle) const;

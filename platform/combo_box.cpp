@@ -18,6 +18,7 @@ ComboBox* ComboOf(WindowSystem& windows, WinHandle combo) {
 
 void ComboBox::ResetContent() {
   ShowDropDown(false);
+  allSelected_ = false;
   rows_.Clear();
   // The edit of an editable combo empties with the rows.
   windows->SetText(handle, "");
@@ -60,6 +61,7 @@ int ComboBox::FindStringExact(const std::string& text) const { return rows_.Find
 void ComboBox::SetCurSel(int index) {
   if (index < -1 || index >= Count()) index = -1;
   rows_.selected = index;
+  allSelected_ = false;
   if (index >= 0 || kind == ControlKind::kComboList) windows->SetText(handle, ItemText(index));
   Changed();
 }
@@ -129,8 +131,14 @@ void ComboBox::Paint(const PaintContext& pc) {
     ink = kLookLight;
   }
   const std::string value = Text();
+  const bool marked = kind == ControlKind::kComboEdit && focused && allSelected_ && !value.empty();
+  if (marked) {
+    pc.Fill({text.left, text.top, std::min(text.right, text.left + painter.TextWidth(value, height)), text.bottom},
+            kLookHighlight);
+    ink = kLookLight;
+  }
   painter.DrawText(pc, text, value, ink, height, kTextLeft | kTextVCenter | kTextSingleLine);
-  if (kind == ControlKind::kComboEdit && focused) {
+  if (kind == ControlKind::kComboEdit && focused && !marked) {
     const int x = std::min(text.left + painter.TextWidth(value, height), text.right - s);
     pc.Fill({x, r.top + 3 * s, x + s, r.bottom - 3 * s}, kLookText);
   }
@@ -227,6 +235,7 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       return 0;
     case kMsgButtonDown:
     case kMsgButtonDoubleClick: {
+      box->allSelected_ = false;
       dialog_detail::FocusWindow(windows, m.window);
       const int s = windows.Screen().ShellScale();
       const Rect r = windows.ClientRect(m.window);
@@ -249,6 +258,23 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
         return 0;
       }
       if (dialog_detail::DialogKey(windows, m)) return 0;
+      const bool editable = box->kind == ControlKind::kComboEdit;
+      if (editable && m.wparam == 'A' && windows.IsKeyDown(kKeyControl)) {
+        box->allSelected_ = !box->Text().empty();
+        box->Changed();
+        return 0;
+      }
+      if (editable && box->allSelected_ && (m.wparam == kKeyBack || m.wparam == kKeyDelete)) {
+        windows.SetText(m.window, "");
+        box->allSelected_ = false;
+        box->rows_.selected = -1;
+        box->Changed();
+        dialog_detail::NotifyParent(windows, m.window, kCommandComboEditChange);
+        return 0;
+      }
+      if (m.wparam == kKeyDown || m.wparam == kKeyUp || m.wparam == kKeyLeft || m.wparam == kKeyRight ||
+          m.wparam == kKeyHome || m.wparam == kKeyEnd)
+        box->allSelected_ = false;
       if ((m.wparam == kKeyDown || m.wparam == kKeyUp) && box->Count() > 0) {
         const int next = std::clamp(box->rows_.selected + (m.wparam == kKeyDown ? 1 : -1), 0, box->Count() - 1);
         if (next != box->rows_.selected) {
@@ -272,6 +298,8 @@ intptr_t ComboBox::Proc(WindowSystem& windows, Message& m) {
       const auto c = static_cast<char32_t>(m.wparam);
       if (box->kind != ControlKind::kComboEdit || !dialog_detail::Typeable(c)) return 0;
       std::string text = box->Text();
+      if (box->allSelected_) text.clear();
+      box->allSelected_ = false;
       if (box->limit_ > 0 && Utf8Length(text) >= static_cast<size_t>(box->limit_)) return 0;
       AppendUtf8(text, c);
       windows.SetText(m.window, text);

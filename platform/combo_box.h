@@ -59,6 +59,10 @@ class ComboBox : public ControlBase {
 
   dialog_detail::StringRows rows_;
   int limit_ = 0;
+  // The typed text of an editable combo is selected whole (Ctrl+A, as in an
+  // edit): what is typed replaces it, Back and Delete empty it; a tap, an
+  // arrow or a row chosen forget it.
+  bool allSelected_ = false;
   WinHandle list_ = 0;  // the open drop-down list
   int hot_ = -1;        // the row under the stylus in the list
   dialog_detail::RowScroll scroll_;

@@ -79,9 +79,17 @@ void SetSerialDevicePatterns(const std::vector<std::string>& patterns) {
   g_patterns = patterns;
 }
 
-std::vector<std::string> SerialDevicePaths() {
+namespace {
+
+// The devices the patterns give; `keep_named`: a pattern without wildcards
+// stands for its one device whether it is there or not.
+std::vector<std::string> ExpandPatterns(bool keep_named) {
   std::vector<std::string> all;
   for (const std::string& pattern : SerialDevicePatterns()) {
+    if (keep_named && pattern.find_first_of("*?[") == std::string::npos) {
+      all.push_back(pattern);
+      continue;
+    }
     glob_t g{};
     std::vector<std::string> found;
     if (::glob(pattern.c_str(), 0, nullptr, &g) == 0)
@@ -92,6 +100,12 @@ std::vector<std::string> SerialDevicePaths() {
   }
   return all;
 }
+
+}  // namespace
+
+std::vector<std::string> SerialDevicePaths() { return ExpandPatterns(false); }
+
+std::vector<std::string> SerialDeviceSlots() { return ExpandPatterns(true); }
 
 std::string SerialDevicePath(int n) {
   if (n < 0) return {};

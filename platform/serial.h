@@ -18,12 +18,18 @@ void SetSerialDevicePatterns(const std::vector<std::string>& patterns);
 std::vector<std::string> SerialDevicePaths();
 // The device path of 0-based port number n, "" when there are fewer devices.
 std::string SerialDevicePath(int n);
+// As SerialDevicePaths, except that a pattern naming one device (no wildcard)
+// keeps its place while that device is absent: the numbering in which port
+// numbers were once stored, a receiver named by its path coming first.
+std::vector<std::string> SerialDeviceSlots();
 
 // What the system tells of a serial device, for the port list.
 struct SerialDeviceInfo {
   std::string path;    // as the patterns gave it
   std::string driver;  // kernel driver ("ftdi_sio", "cdc_acm", "serial8250"), "" unknown
   std::string by_id;   // its persistent name under /dev/serial/by-id, "" when none
+  std::string stable_path;  // the path to keep it by: by-id folder + name, else `path`
+  std::string product;      // the product name a USB device gives, "" when none
   bool bluetooth = false;  // an RFCOMM channel
   bool present = true;     // false: a built-in UART slot without hardware behind it
 };
@@ -31,6 +37,10 @@ struct SerialDeviceInfo {
 // and the by-id folder (both given so tests can stand in fake trees).
 std::vector<SerialDeviceInfo> DescribeSerialDevices(const std::string& sys_class_tty = "/sys/class/tty",
                                                     const std::string& by_id = "/dev/serial/by-id");
+
+// The name to keep the device at `path` by: its persistent name in the by-id
+// folder when the system gives it one, else `path`.
+std::string SerialStablePath(const std::string& path, const std::string& by_id = "/dev/serial/by-id");
 
 // Opens a terminal device for reading and writing, without making it the
 // controlling terminal, non-blocking, and exclusive (TIOCEXCL and an flock

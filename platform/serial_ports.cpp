@@ -69,9 +69,21 @@ std::vector<SerialDeviceInfo> DescribeSerialDevices(const std::string& sys_class
     if (base.rfind("ttyS", 0) == 0 && FirstLine(sys + "/type") == "0") info.present = false;
     const auto id = ids.find(RealPath(path));
     if (id != ids.end()) info.by_id = id->second;
+    info.stable_path = info.by_id.empty() ? path : by_id + "/" + info.by_id;
+    // A tty's device is the USB interface (ttyACM) or a port under it (ttyUSB):
+    // the product name sits with the USB device one or two folders up.
+    const std::string device = RealPath(sys + "/device");
+    for (const char* up : {"/../product", "/../../product"})
+      if (info.product.empty()) info.product = FirstLine(device + up);
     out.push_back(std::move(info));
   }
   return out;
+}
+
+std::string SerialStablePath(const std::string& path, const std::string& by_id) {
+  const std::map<std::string, std::string> ids = ByIdNames(by_id);
+  const auto id = ids.find(RealPath(path));
+  return id == ids.end() ? path : by_id + "/" + id->second;
 }
 
 bool SerialDeviceHeldElsewhere(const std::string& path) {

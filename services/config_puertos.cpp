@@ -52,6 +52,7 @@ void TConfigPuerto::Copia(const TConfigPuerto& o) {
   valor_protocolo = o.valor_protocolo;
   nombre_protocolo = o.nombre_protocolo;
   opcion = o.opcion;
+  dispositivo = o.dispositivo;
 }
 
 DString TConfigPuerto::StoredText() const {
@@ -62,6 +63,10 @@ DString TConfigPuerto::StoredText() const {
   out.AppendChar(',');
   out.Append(nombre_protocolo);
   out.Append(opcion ? ",1" : ",0");
+  if (puerto == PUERTO_RUTA) {
+    out.AppendChar(',');
+    out.Append(dispositivo);
+  }
   return out;
 }
 
@@ -80,7 +85,7 @@ bool TConfigPuerto::Load(int i) {
   // Fields are positional: an empty protocol name must keep its place, or the
   // option flag after it would be lost.
   Vector<DString> f;
-  SplitFields(text.Text(), ",", f, -1, true);
+  SplitFields(text.Text(), ",", f, 11, true);
   if (f.Count() < 8) return false;
   puerto = f[1].ToInt();
   indice_protocolo = f[2].ToInt();
@@ -96,6 +101,11 @@ bool TConfigPuerto::Load(int i) {
     // A name selects the protocol by itself; without one the index does.
     if (!nombre_protocolo.IsEmpty()) indice_protocolo = 0;
   }
+  dispositivo.Clear();
+  if (puerto == PUERTO_RUTA) {
+    if (f.Count() >= 11) dispositivo = f[10];
+    if (dispositivo.IsEmpty()) puerto = puerto_actual = PUERTO_NINGUNO;
+  }
   return true;
 }
 
@@ -109,6 +119,10 @@ void TConfigPuerto::Descripcion(DString& out) const {
     out.Append(LanguageText("ZarerADE", 100));
   } else if (puerto == PUERTO_INTERNET) {
     out.Append("Internet");
+  } else if (puerto == PUERTO_RUTA) {
+    out.Append(dispositivo);
+  } else if (puerto == PUERTO_SIMULADO) {
+    out.Append(LanguageText("ZarerADE", 366));
   } else {
     out.Append("COM");
     out.AppendInt(puerto + 1);

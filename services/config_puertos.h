@@ -23,7 +23,9 @@ void InstallProtocolNames(const ProtocolNameSource* names);
 
 // The saved configuration of one connection, stored as "config" + i of section
 // "Com": "1", port, protocol index, baud rate, first and second auxiliary port,
-// device datum, protocol value (one decimal), protocol name, option flag.
+// device datum, protocol value (one decimal), protocol name, option flag, and
+// for a serial device kept by its name (port PUERTO_RUTA) its path, last, so
+// that a comma in it costs nothing.
 class TConfigPuerto {
  public:
   explicit TConfigPuerto(TConfiguracion* owner = nullptr);
@@ -33,10 +35,12 @@ class TConfigPuerto {
   // record has no owner.
   void Save(int i) const;
   // Reads "config" + i; false (record unchanged) when it is empty or has fewer than
-  // 8 fields. Fields are positional: an empty protocol name keeps its place.
+  // 8 fields. Fields are positional: an empty protocol name keeps its place. A
+  // PUERTO_RUTA record without a path is read as no port.
   bool Load(int i);
   // The display text: the device name through entry 25 of "Comunicaciones", a
-  // blank and "USB", "Internet", the by-name text or "COM" + (port + 1).
+  // blank and "USB", "Internet", the by-name text, the device path, the
+  // simulated receiver's text or "COM" + (port + 1).
   void Descripcion(DString& out) const;
   // The stored form.
   DString StoredText() const;
@@ -53,6 +57,7 @@ class TConfigPuerto {
   double valor_protocolo = 0.0;   // the altitude offset of the device, metres
   DString nombre_protocolo;       // when not empty it selects the protocol
   bool opcion = true;             // the geoid correction flag
+  DString dispositivo;            // the device path of port PUERTO_RUTA, else empty
 };
 
 // The port records of the settings. Record 0 always exists after construction.

@@ -1,12 +1,15 @@
 // The communication page of the options sheet (page 123) and the GPS options
 // dialog (158): the port, protocol and baud rate of a GPS source, written into
 // the saved port configurations as they are chosen (a typed device path when
-// the page is left). A port is kept with its
-// combo entry as the entry's data (its number, or the search and simulator
-// codes), never read back from the entry's text: device names are no "COMn".
+// the page is left). A serial device is kept by its path, never by its place
+// among the devices present. Each combo entry's data is the search or
+// simulator code, or the index of its device in the page's row paths, never
+// read back from the entry's text.
 #include "devices/lista_protocolos.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/ordenes_gps.h"
+#include "platform/files.h"
+#include "platform/serial.h"
 #include "geodesy/datum.h"
 #include "platform/combo_box.h"
 #include "services/config.h"
@@ -32,45 +35,92 @@ TConfigPuerto& Configuracion(const Dialog& d) { return Config().Puertos.At(Indic
 
 void Guarda() { Config().Puertos.Save(); }
 
-// The ports found, each as "COMn: description" with its number as data; the
-// port found again at each connection and the simulated one.
+// The path to keep each device row's device by, for the page of each source.
+std::vector<std::string>& Rutas_Filas(const Dialog& d) {
+  static std::vector<std::string> rutas[2];
+  return rutas[Indice(d)];
+}
+
+// Whether the record names the device of a row (the path the system gives it,
+// or the one it is kept by).
+bool Es_Dispositivo(const TConfigPuerto& config, const TDescPuertoSerie& p) {
+  if (config.puerto == PUERTO_RUTA) return config.dispositivo == p.stable_path || config.dispositivo == p.device_path;
+  return config.puerto >= 0 && platform::SerialDevicePath(config.puerto) == p.device_path.Text();
+}
+
+// The devices present as the system names them (the path, and the product name
+// a USB device gives), then the search and the simulated receiver. A device
+// not plugged in yet shows as the typed path.
 void Llena_Puertos(Dialog& d) {
   platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
+  const TConfigPuerto& config = Configuracion(d);
+  std::vector<std::string>& rutas = Rutas_Filas(d);
   c.ResetContent();
-  auto anyade = [&c](const std::string& texto, int numero) { c.SetItemData(c.AddString(texto), numero); };
-  anyade(Texto_Dialogo("ZarerADE", 100), PUERTO_POR_NOMBRE);
+  rutas.clear();
+  int elegida = -1;
+  auto anyade = [&c, &elegida](const std::string& texto, intptr_t dato, bool es) {
+    const int fila = c.AddString(texto);
+    c.SetItemData(fila, dato);
+    if (es) elegida = fila;
+  };
   ListaPuertosSerie& lista = Lista_Puertos_Serie();
   lista.Actualiza();
   for (int i = 0; i < lista.Count(); ++i) {
     const TDescPuertoSerie p = lista.At(i);
-    // A device the system names nothing for (a pseudo-terminal) shows its path.
-    const DString& descripcion = p.friendly_name.IsEmpty() ? p.device_path : p.friendly_name;
-    anyade(std::string(p.port_name.Text()) + ": " + descripcion.Text(), p.port_number);
+    std::string texto = p.device_path.Text();
+    if (!p.friendly_name.IsEmpty()) texto += std::string(" (") + p.friendly_name.Text() + ")";
+    anyade(texto, static_cast<intptr_t>(rutas.size()), Es_Dispositivo(config, p));
+    rutas.emplace_back(p.stable_path.Text());
   }
-  anyade("COM-SIMULATOR", PUERTO_SIMULADO);
-  const int puerto = Configuracion(d).puerto;
-  for (int i = 0; i < c.Count(); ++i)
-    if (c.ItemData(i) == puerto) c.SetCurSel(i);
+  anyade(Texto_Dialogo("ZarerADE", 100), PUERTO_POR_NOMBRE, config.puerto == PUERTO_POR_NOMBRE);
+  anyade(Texto_Dialogo("ZarerADE", 366), PUERTO_SIMULADO, config.puerto == PUERTO_SIMULADO);
+  if (elegida >= 0) c.SetCurSel(elegida);
+  else if (config.puerto == PUERTO_RUTA) d.SetItemText(kPuerto, config.dispositivo.Text());
+}
+
+// The row picked becomes the port: a device kept by its path, or a code.
+void Elige_Fila(Dialog& d, int fila) {
+  const platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
+  const intptr_t dato = c.ItemData(fila);
+  const std::vector<std::string>& rutas = Rutas_Filas(d);
+  TConfigPuerto& config = Configuracion(d);
+  if (dato >= 0 && static_cast<size_t>(dato) < rutas.size()) {
+    Pon_Dispositivo(config, rutas[static_cast<size_t>(dato)].c_str());
+  } else {
+    config.puerto = static_cast<int32_t>(dato);
+    config.dispositivo.Clear();
+  }
+  Guarda();
 }
 
 // A device path typed in the port list instead of a row chosen: that device
-// becomes the port (added to the device patterns when they do not give it).
-// False, with a message, when there is no device at that path.
+// becomes the port, kept by its path, whether it is plugged in yet or not
+// (when not, the user hears that it is read as soon as it is there). False,
+// with a message, for a text that names no device path.
 bool Puerto_Escrito(Dialog& d) {
   const platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
   const std::string texto = c.Text();
+  TConfigPuerto& config = Configuracion(d);
   if (texto.empty() || (c.CurSel() >= 0 && c.ItemText(c.CurSel()) == texto)) return true;
+  if (config.puerto == PUERTO_RUTA && texto == config.dispositivo.Text()) return true;
   const int fila = c.FindStringExact(texto);
-  DString error;
-  const int numero = fila >= 0 ? static_cast<int>(c.ItemData(fila)) : Anyade_Dispositivo(texto.c_str(), error);
-  if (fila < 0 && numero < 0) {
-    paginas_opciones::Error(d, error);
+  if (fila >= 0) {
+    Elige_Fila(d, fila);
+    return true;
+  }
+  if (texto[0] != '/' || texto.find_first_of("*?[") != std::string::npos) {
+    paginas_opciones::Error(d, FormatLanguageText(LanguageText("Comunicaciones", 69).Text(), texto.c_str()));
     d.FocusItem(kPuerto);
     return false;
   }
-  Configuracion(d).puerto = numero;
+  Pon_Dispositivo(config, texto.c_str());
   Guarda();
   Llena_Puertos(d);
+  platform::FileStatus st;
+  if (!platform::GetFileStatus(texto.c_str(), &st)) {
+    const DString aviso = FormatLanguageText(LanguageText("ZarerADE", 367).Text(), texto.c_str());
+    platform::MessageBox(d.Windows(), d.Handle(), aviso.Text(), Texto_Dialogo("ZarerADE", 1), kIconoInformacion);
+  }
   return true;
 }
 
@@ -135,12 +185,13 @@ void Autodetecta(Dialog& d) {
       platform::MessageBox(d.Windows(), d.Handle(), mensaje.Text(), Texto_Dialogo("ZarerADE", 1), kIconoError);
     return;
   }
+  const std::string ruta = platform::SerialDevicePath(puerto);
   DString texto = LanguageText("Comunicaciones", 61);
-  texto.AppendInt(puerto + 1);
+  texto += ruta.c_str();
   platform::MessageBox(d.Windows(), d.Handle(), texto.Text(), Texto_Dialogo("ZarerADE", 1), kIconoInformacion);
   TConfigPuerto& config = Configuracion(d);
   config.baudios = baudios;
-  config.puerto = puerto;
+  Pon_Dispositivo(config, ruta.c_str());
   config.nombre_protocolo = protocolo;
   Llena_Puertos(d);
   Llena_Protocolos(d);
@@ -174,8 +225,7 @@ intptr_t Comando(Dialog& d, int id, int codigo) {
     if (id == kPuerto) {
       const platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
       if (c.CurSel() < 0) return 0;
-      Configuracion(d).puerto = static_cast<int>(c.ItemData(c.CurSel()));
-      Guarda();
+      Elige_Fila(d, c.CurSel());
     } else if (id == kProtocolo) {
       Llena_Baudios(d, true);
     } else if (id == kBaudios) {

@@ -28,6 +28,8 @@ class ListaPuertos : public ::testing::Test {
     Driver(sys, "ttyS1", "serial8250");
     std::ofstream(sys / "ttyS0" / "type") << "4\n";
     std::ofstream(sys / "ttyS1" / "type") << "0\n";  // a slot without a chip
+    // The product name of the USB device above the port's interface.
+    std::ofstream(sys / "ttyUSB1" / "product") << "USB-Serial Controller\n";
     fs::create_symlink(dev / "ttyUSB0", ids / "usb-FTDI_FT232R_USB_UART_A1B2-if00-port0");
     guardados_ = platform::SerialDevicePatterns();
     const std::string d = dev.string();
@@ -53,19 +55,23 @@ TEST_F(ListaPuertos, NombresYNumeracion) {
   ListaPuertosSerie lista;
   lista.Actualiza(sys_, ids_);
   ASSERT_EQ(lista.Count(), 4);
+  const std::string dev = (raiz_ / "dev").string() + "/";
   const struct {
     int numero;
     const char* puerto;
     const char* nombre;
-  } esperado[] = {{0, "COM1", "usb-FTDI_FT232R_USB_UART_A1B2-if00-port0"},
-                  {1, "COM2", "pl2303"},
-                  {2, "COM3", "Bluetooth"},
-                  {3, "COM4", "serial8250"}};
+    std::string estable;  // the path the port is kept by
+  } esperado[] = {{0, "COM1", "usb-FTDI_FT232R_USB_UART_A1B2-if00-port0", ids_ + "/usb-FTDI_FT232R_USB_UART_A1B2-if00-port0"},
+                  {1, "COM2", "USB-Serial Controller", dev + "ttyUSB1"},
+                  {2, "COM3", "Bluetooth", dev + "rfcomm0"},
+                  {3, "COM4", "serial8250", dev + "ttyS0"}};
   for (int i = 0; i < 4; ++i) {
     const TDescPuertoSerie d = lista.At(i);
     EXPECT_EQ(d.port_number, esperado[i].numero);
     EXPECT_STREQ(d.port_name.Text(), esperado[i].puerto);
     EXPECT_STREQ(d.friendly_name.Text(), esperado[i].nombre);
+    EXPECT_EQ(d.stable_path, esperado[i].estable.c_str());
+    EXPECT_EQ(platform::SerialStablePath(d.device_path.Text(), ids_), esperado[i].estable);
   }
   // Port 4 (the empty UART slot) keeps its number in the device list but is not offered.
   EXPECT_EQ(platform::SerialDevicePath(4), (raiz_ / "dev" / "ttyS1").string());

@@ -518,7 +518,7 @@ TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {
   const auto mensajes = grabador_->Mensajes();
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].codigo, MSG_COMM_ERROR_CONEXION);
-  EXPECT_EQ(mensajes[0].texto, FormatLanguageText(Com(5).c_str(), "6").Text());
+  EXPECT_EQ(mensajes[0].texto, FormatLanguageText(Com(5).c_str(), "COM6").Text());
   // An order that needs data and gets none fails with a text.
   grabador_ = std::make_shared<Grabador>();
   const auto sin_datos = Corre(kOrdenEnviaBalizas, nullptr, Configuracion(0, "NMEA"));

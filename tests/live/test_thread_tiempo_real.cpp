@@ -1,8 +1,7 @@
 // The real-time thread of a GPS source: a scripted protocol walks the retry
-// policy (a failure with code 0 ends the source, code 1 is retried 20 times on
-// a streaming source and 200 times with a pause on a polled one, the third
-// failure in a row and later ones notify), a stop during a pause ends without an
-// end notice, the end notice is never swallowed by a waiting change notice, and
+// policy (a failure with code 0 ends the source, code 1 is retried as long as
+// the source runs, with a pause on a polled one, the third failure in a row and
+// later ones notify), a stop during a pause ends without an end notice, the end notice is never swallowed by a waiting change notice, and
 // the status sounds follow the own GPS's link and position.
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "devices/evento_gps.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
 #include "graphics/symbol_cache.h"
 #include "live/control_flota.h"
@@ -108,15 +108,17 @@ TEST_F(HiloTiempoReal, TheScriptedProtocolWalksTheFailureTable) {
     int64_t pausa_ms;       // the clock's advance in pauses
   } casos[] = {
       {"code 0 ends", false, {ok, Paso::Falla(0, "sin datos")}, 2, "sin datos", 2, 0},
-      {"streaming, 20 of code 1", true, n(25, Paso::Falla(1, "eco")), 20, "eco", 1 + 18, 0},
-      {"polled, 200 of code 1", false, n(250, Paso::Falla(1, "eco")), 200, "eco", 1 + 198, 200 * 2000},
-      {"polled, 200 thrown with code 1", false, n(250, Paso::Lanza(1, "lanzado")), 200, "lanzado", 1 + 198,
-       200 * 1000},
+      // Past the former limits of 20 and 200: only the script's end ends them.
+      {"streaming, 25 of code 1", true, n(25, Paso::Falla(1, "eco")), 26, "end of the script", 1 + 23,
+       25 * TThreadTiempoReal::kLecturaMinima},
+      {"polled, 250 of code 1", false, n(250, Paso::Falla(1, "eco")), 251, "end of the script", 1 + 248, 250 * 2000},
+      {"polled, 250 thrown with code 1", false, n(250, Paso::Lanza(1, "lanzado")), 251, "end of the script",
+       1 + 248, 250 * 1000},
       {"thrown with code 0", false, {Paso::Lanza(0, "nop")}, 1, "nop", 1, 0},
       {"port error", false, {Paso::Puerto()}, 1, puerto.Text(), 1, 0},
       {"anything else", false, {Paso::Otro()}, 1, "Undefined error 1 in TThreadTiempoReal::Run tr=4", 1, 0},
       {"a success resets the count", true, mas(mas(n(2, Paso::Falla(1, "a")), {ok}), n(20, Paso::Falla(1, "b"))),
-       23, "b", 1 + 1 + 18, 0},
+       24, "end of the script", 1 + 1 + 18, 22 * TThreadTiempoReal::kLecturaMinima},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -417,7 +419,28 @@ class HiloNMEAEnlace : public HiloTiempoReal {
     });
   }
 
-  TProtocoloNMEA nmea_;
+  // The NMEA protocol, counting the reads the source asks of it.
+  class NMEAContado : public TProtocoloNMEA {
+   public:
+    int Pregunta_Datos_Actual(LoteDatosGPSActual& lote, TPuertoCom& puerto, const TCancelacion& cancel, int flag,
+                              TErrorPr& error) override {
+      ++lecturas;
+      return TProtocoloNMEA::Pregunta_Datos_Actual(lote, puerto, cancel, flag, error);
+    }
+    std::atomic<int> lecturas{0};
+  };
+
+  // Plugs `receptor` in behind the link, and checks that its first second is
+  // read within the reconnect interval of its coming.
+  void Enchufa(trtest::Pty& receptor, TControlFlota& flota) {
+    ASSERT_FALSE(receptor.ruta.empty());
+    Apunta(receptor.ruta);
+    const uint64_t llegada = reloj_.MonotonicMillis();
+    ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
+    EXPECT_LE(reloj_.MonotonicMillis() - llegada, static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value()));
+  }
+
+  NMEAContado nmea_;
   const std::string carpeta_ = testenv::ScratchDir() + "enlace_gps/";
   const std::string enlace_ = carpeta_ + "gps";
 };
@@ -478,20 +501,18 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   // No device to open: shown as a source whose data stopped, not one connecting.
   EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
   trtest::Pty receptor;
-  ASSERT_FALSE(receptor.ruta.empty());
-  Apunta(receptor.ruta);
-  const uint64_t llegada = reloj_.MonotonicMillis();
-  ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
-  EXPECT_LE(reloj_.MonotonicMillis() - llegada, intervalo);
+  ASSERT_NO_FATAL_FAILURE(Enchufa(receptor, flota));
   EXPECT_TRUE(hilo.Para());
   for (const Aviso& a : sumidero->Avisos()) EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
 }
 
 // A receiver absent at the start, then one that stops sending: each is told to
 // the user once, in words that name the device by its path (not "COM1") and say
-// what to do, and the log keeps the reason beside that path.
-TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
-  Config().Comm_NNEA_Timeout.Set(300);
+// what to do, and the log keeps the reason beside that path. The silent one is
+// not let go: long past the reads after which the source once ended, its first
+// whole fix is followed again within two seconds.
+TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePathAndFollowedAgain) {
+  Config().Comm_NNEA_Timeout.Set(100);
   const auto texto = [&](int entrada) {
     return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), enlace_.c_str()).Text());
   };
@@ -515,8 +536,18 @@ TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
   ASSERT_FALSE(receptor.ruta.empty());
   Apunta(receptor.ruta);
   ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
-  // It stops sending: every read times out until the source gives up, one notice.
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado(); }));
+  // It stops sending: one notice, and three times the reads the source once gave up after.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return notas.Textos().size() >= 2; }));
+  const int lecturas = nmea_.lecturas.load();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || nmea_.lecturas.load() - lecturas >= 60; },
+                                 std::chrono::seconds(60)));
+  ASSERT_FALSE(hilo.Terminado());
+  EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
+  // It sends again.
+  const auto vuelta = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(100, 48.2), 48.2));
+  EXPECT_LE(std::chrono::steady_clock::now() - vuelta, std::chrono::seconds(2));
+  EXPECT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status == kEstadoRecibiendo; }));
   EXPECT_EQ(notas.Textos(), (std::vector<std::string>{ausente, callado}));
   EXPECT_TRUE(hilo.Para());
 
@@ -525,6 +556,60 @@ TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePath) {
   const std::string escrito((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(escrito.find("source 0 waits for its device " + enlace_ + " ("), std::string::npos) << escrito;
   EXPECT_NE(escrito.find("source 0 hears nothing from " + enlace_ + " ("), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find("thread ends"), std::string::npos) << escrito;
+}
+
+// The receiver named first of the device patterns by its path, as the options
+// once stored it (port 0 of the device list), with another serial device
+// present that can be opened: absent at the start, and unplugged later, the
+// receiver is waited for and read within the reconnect interval of its coming,
+// and the other device is never opened in its place. The start gives the
+// record the receiver's path, kept in the settings.
+TEST_F(HiloNMEAEnlace, AReceiverNamedByItsPathIsWaitedForAndNoOtherDeviceIsOpened) {
+  trtest::Pty otro;
+  ASSERT_FALSE(otro.ruta.empty());
+  std::filesystem::remove(enlace_);
+  TConfigPuertos& puertos = Config().Puertos;
+  // The settings of the other tests come back whatever this one comes to.
+  struct Restaura {
+    TConfigPuerto registro;
+    DString patrones = Config().Comm_Device_Patterns.Get();
+    ~Restaura() {
+      Config().Puertos.At(0).Copia(registro);
+      Config().Puertos.Save();
+      Config().Comm_Device_Patterns.Set(patrones);
+    }
+  } restaura;
+  restaura.registro.Copia(puertos.At(0));
+  Config().Comm_Device_Patterns.Set((enlace_ + ";" + otro.ruta).c_str());
+  puertos.At(0).puerto = 0;
+  puertos.Save();
+  Aplica_Patrones_Dispositivos();
+  EXPECT_EQ(puertos.At(0).dispositivo, enlace_.c_str());
+  TControlFlota flota(nullptr, nullptr);
+  TThreadTiempoReal hilo(0, &flota, puertos.At(0), &nmea_);
+  hilo.Inicia(std::make_shared<Sumidero>());
+  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
+  const auto espera_intervalos = [&](uint64_t n) {
+    const uint64_t desde = reloj_.MonotonicMillis();
+    return testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - desde >= n * intervalo; });
+  };
+  for (const char* paso : {"absent at the start", "unplugged"}) {
+    SCOPED_TRACE(paso);
+    ASSERT_TRUE(espera_intervalos(2));
+    ASSERT_FALSE(hilo.Terminado());
+    EXPECT_FALSE(otro.Abierto());
+    trtest::Pty receptor;
+    ASSERT_NO_FATAL_FAILURE(Enchufa(receptor, flota));
+    // Unplugged: the link goes with its device.
+    std::filesystem::remove(enlace_);
+    receptor.Cierra_Master();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status != kEstadoRecibiendo; }));
+  }
+  EXPECT_FALSE(otro.Abierto());
+  EXPECT_TRUE(hilo.Para());
+  const std::string guardado = puertos.At(0).StoredText().Text();
+  EXPECT_EQ(guardado.substr(guardado.size() - enlace_.size() - 1), "," + enlace_);
 }
 
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {

@@ -1,6 +1,7 @@
 #include "tests/live/thread_tiempo_real_util.h"
 
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -160,6 +161,11 @@ Pty::Pty() {
 }
 
 Pty::~Pty() { Cierra_Master(); }
+
+bool Pty::Abierto() const {
+  termios t{};
+  return master >= 0 && ::tcgetattr(master, &t) == 0 && (t.c_lflag & ICANON) == 0;
+}
 
 void Pty::Cierra_Master() {
   if (master >= 0) ::close(master);

@@ -126,6 +126,9 @@ struct Pty {
   Pty();
   ~Pty();
   void Cierra_Master();
+  // Whether some program set its line up as a serial port (raw), as the program
+  // does to every device it opens: the device was opened.
+  bool Abierto() const;
   int master = -1;
   std::string ruta;
 };

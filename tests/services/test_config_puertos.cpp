@@ -35,7 +35,7 @@ TEST(PortRecords, ANewInstallationHasOneFreshRecordAndWritesNothing) {
   EXPECT_THROW(c.Puertos.At(1), TXErrorVectoresQM);
 }
 
-TEST(PortRecords, StoredTextsOfEightNineAndTenFields) {
+TEST(PortRecords, StoredTextsOfEightNineTenAndElevenFields) {
   const struct {
     const char* stored;
     bool loads;
@@ -43,7 +43,14 @@ TEST(PortRecords, StoredTextsOfEightNineAndTenFields) {
     double value;
     const char* name;
     bool flag;
+    const char* device = "";
   } cases[] = {
+      // A device kept by its path: the path is the last field, commas and all.
+      {"1,-105,0,4800,-2,-2,0,0.0,NMEA,1,/dev/serial/by-id/usb-u-blox_GNSS,rev_2-if00", true, -105, 0, 4800, -2, -2,
+       0, 0.0, "NMEA", true, "/dev/serial/by-id/usb-u-blox_GNSS,rev_2-if00"},
+      // A path with nothing in it names no port; an eleventh field beside a number is no path.
+      {"1,-105,0,4800,-2,-2,0,0.0,NMEA,1", true, -100, 0, 4800, -2, -2, 0, 0.0, "NMEA", true},
+      {"1,3,0,4800,-2,-2,0,0.0,NMEA,1,/dev/ttyUSB0", true, 3, 0, 4800, -2, -2, 0, 0.0, "NMEA", true},
       {"1,3,4,4800,-2,5,7,12.5", true, 3, 4, 4800, -2, 5, 7, 12.5, "", true},
       {"1,3,4,4800,-2,5,7,12.5,Garmin", true, 3, 4, 4800, -2, 5, 7, 12.5, "", true},
       {"1,-101,4,9600,-2,-2,0,0.0,Garmin,0", true, -101, 0, 9600, -2, -2, 0, 0.0, "Garmin", false},
@@ -69,9 +76,17 @@ TEST(PortRecords, StoredTextsOfEightNineAndTenFields) {
     EXPECT_DOUBLE_EQ(r.valor_protocolo, t.value);
     EXPECT_EQ(r.nombre_protocolo, t.name);
     EXPECT_EQ(r.opcion, t.flag);
+    EXPECT_EQ(r.dispositivo, t.device);
     // The group always has a record 0.
     EXPECT_EQ(c.Puertos.At(0).puerto, t.port);
   }
+  // Written back as it was read, the path last.
+  TConfigPuerto r;
+  r.puerto = PUERTO_RUTA;
+  r.baudios = 4800;
+  r.nombre_protocolo = "NMEA";
+  r.dispositivo = cases[0].device;
+  EXPECT_EQ(std::string(r.StoredText().Text()), cases[0].stored);
 }
 
 TEST(PortRecords, GroupSaveAndLoadKeepEveryField) {
@@ -145,14 +160,17 @@ TEST(PortRecords, DescriptionNamesTheDeviceAndThePort) {
       {2, 1, "", "Garmin on COM3"},
       {PUERTO_USB, 0, "Garmin USB", "Garmin USB on USB"},
       {PUERTO_INTERNET, 2, "", "SiRF on Internet"},
-      {PUERTO_POR_NOMBRE, 0, "", "NMEA on Port found by name"},
+      {PUERTO_POR_NOMBRE, 0, "", "NMEA on The first serial device that answers"},
       {0, 0, "100%s %n%d", "100%s %n%d on COM1"},  // a name is text, never a format
+      {PUERTO_SIMULADO, 0, "", "NMEA on Track replay (simulated receiver)"},
+      {PUERTO_RUTA, 0, "", "NMEA on /dev/serial/by-id/usb-u-blox_GNSS-if00"},
   };
   for (const auto& t : cases) {
     TConfigPuerto r;
     r.puerto = t.port;
     r.indice_protocolo = t.index;
     r.nombre_protocolo = t.name;
+    if (t.port == PUERTO_RUTA) r.dispositivo = "/dev/serial/by-id/usb-u-blox_GNSS-if00";
     DString text;
     r.Descripcion(text);
     EXPECT_EQ(text, t.expected);

@@ -36,6 +36,7 @@
 #include "services/config.h"
 #include "tracks/polar.h"
 #include "tests/common/dialog_script.h"
+#include "tests/common/test_env.h"
 #include "tests/services/config_test_util.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/file_browser_script.h"
@@ -228,7 +229,7 @@ class Pty {
   std::string ruta_;
 };
 
-TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumber) {
+TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndKeepsItByIt) {
   Pty pty;
   ASSERT_FALSE(pty.Ruta().empty());
   // A protocol with rates and one without, among those offered on ports.
@@ -243,18 +244,22 @@ TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumbe
   }
   ASSERT_FALSE(con_baudios.empty());
   ASSERT_FALSE(sin_baudios.empty());
-  const std::string entrada = "COM1: " + pty.Ruta();
+  // The device as the system names it (a pseudo-terminal has no product
+  // name), the search and the simulated receiver by what they are.
+  const std::string entrada = pty.Ruta(), busca = Texto_Dialogo("ZarerADE", 100),
+                    simulador = Texto_Dialogo("ZarerADE", 366);
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     EXPECT_EQ(platform::SheetPageCount(hoja), 1);
     Dialog& p = Pagina(hoja, 0);
-    EXPECT_EQ(Textos(p, 1017), (std::vector<std::string>{Texto_Dialogo("ZarerADE", 100), entrada, "COM-SIMULATOR"}));
-    const std::vector<std::pair<std::string, int>> puertos{
-        {"COM-SIMULATOR", -104}, {Texto_Dialogo("ZarerADE", 100), -101}, {entrada, 0}};
+    EXPECT_EQ(Textos(p, 1017), (std::vector<std::string>{entrada, busca, simulador}));
+    for (const std::string& t : Textos(p, 1017)) EXPECT_EQ(t.find("COM"), std::string::npos) << t;
+    const std::vector<std::pair<std::string, int>> puertos{{simulador, -104}, {busca, -101}, {entrada, -105}};
     for (const auto& [texto, numero] : puertos) {
       guitest::ChooseInCombo(p, 1017, texto);
       EXPECT_EQ(Config().Puertos.At(0).puerto, numero) << texto;
     }
+    EXPECT_EQ(Config().Puertos.At(0).dispositivo, pty.Ruta().c_str());
     guitest::ChooseInCombo(p, 1018, sin_baudios);
     EXPECT_FALSE(windows_.IsEnabled(p.Item(1019)));
     EXPECT_FALSE(windows_.IsEnabled(p.Item(1037)));
@@ -276,7 +281,8 @@ TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumbe
   EXPECT_EQ(r.cambios, unsigned{kCambioPuertos});
   const TConfig& c = stores_.Start();
   EXPECT_EQ(c.Puertos.Count(), 1);
-  EXPECT_EQ(c.Puertos.At(0).puerto, 0);
+  EXPECT_EQ(c.Puertos.At(0).puerto, -105);
+  EXPECT_EQ(c.Puertos.At(0).dispositivo, pty.Ruta().c_str());
   EXPECT_EQ(c.Puertos.At(0).nombre_protocolo, con_baudios.c_str());
   EXPECT_EQ(c.Puertos.At(0).baudios, 9600);
   // The page opens on what was stored.
@@ -290,52 +296,100 @@ TEST_F(Opciones, CommunicationPageListsAPseudoTerminalByItsPathAndStoresItsNumbe
   EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, 0u);
 }
 
-// A receiver the device patterns do not give, named by typing its path in
-// the port list: it becomes the port (port 0, first of the stored patterns),
-// the second source keeps its device under its new number, and a new start
-// lists it; a path with no device there keeps the page with a message and
-// changes nothing.
-TEST_F(Opciones, ATypedDevicePathBecomesThePortAndTheOtherSourceKeepsItsDevice) {
+// A receiver named by typing its path in the port list (Ctrl+A selecting what
+// the box held, as in an edit box): it becomes the port, kept by that path,
+// whether the device patterns give it or not, and whether it is plugged in yet
+// or not (then the user hears it is read as soon as it is there). The device
+// patterns and the other source stay as they were. A text that is no device
+// path keeps the page with a message and changes nothing.
+TEST_F(Opciones, ATypedDevicePathBecomesThePortPluggedInOrNot) {
   Pty listado, escrito(false);
   ASSERT_FALSE(escrito.Ruta().empty());
   Config().Comm_Device_Patterns.Set(listado.Ruta().c_str());
-  ASSERT_EQ(platform::SerialDevicePath(1), "");
+  {
+    TConfigPuertos& puertos = Config().Puertos;
+    puertos.Insert(new TConfigPuerto(puertos.owner), 1);
+    puertos.At(0).puerto = -104;
+    Pon_Dispositivo(puertos.At(1), listado.Ruta().c_str());
+    puertos.Save();
+  }
+  const auto CtrlA_Y_Escribe = [&](Dialog& p, const std::string& texto) {
+    p.FocusItem(1017);
+    windows_.InjectKey(platform::kKeyControl, true);
+    windows_.InjectKey('A', true);
+    windows_.InjectKey('A', false);
+    windows_.InjectKey(platform::kKeyControl, false);
+    for (char ch : texto) windows_.InjectChar(static_cast<char32_t>(static_cast<unsigned char>(ch)));
+    windows_.RunUntilIdle();
+    EXPECT_EQ(p.ItemText(1017), texto);
+  };
+  // A short path: the box shortens long ones to fit.
+  const std::string ausente = "/dev/tarvolin-gps";
+  ASSERT_FALSE(std::filesystem::exists(ausente));
+  for (const std::string& ruta : {ausente, escrito.Ruta()}) {
+    SCOPED_TRACE(ruta);
+    TConfigPuertos& puertos = Config().Puertos;
+    guitest::DialogScript guion;
+    guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+      Dialog& p = Pagina(hoja, 0);
+      CtrlA_Y_Escribe(p, "COM1");
+      hoja.Press(platform::kIdOk);
+      EXPECT_FALSE(hoja.Ended());
+      EXPECT_EQ(p.FocusedId(), 1017);
+      EXPECT_EQ(puertos.At(0).puerto, -104);
+      CtrlA_Y_Escribe(p, ruta);
+      hoja.Press(platform::kIdOk);
+    });
+    guion.Press(platform::kMessageBoxId, "No serial device at COM1", platform::kIdOk);
+    if (ruta == ausente)
+      guion.Press(platform::kMessageBoxId,
+                  "Nothing is plugged in at " + ausente + " yet: the receiver is read as soon as it is there.",
+                  platform::kIdOk);
+    EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, unsigned{kCambioPuertos});
+    guion.Verify();
+    EXPECT_EQ(platform::SerialDevicePath(0), listado.Ruta());
+    const TConfig& c = stores_.Start();
+    EXPECT_EQ(std::string(c.Comm_Device_Patterns.Get().Text()), listado.Ruta());
+    ASSERT_EQ(c.Puertos.Count(), 2);
+    EXPECT_EQ(c.Puertos.At(0).puerto, -105);
+    EXPECT_EQ(c.Puertos.At(0).dispositivo, ruta.c_str());
+    EXPECT_EQ(c.Puertos.At(1).dispositivo, listado.Ruta().c_str());
+    // The page opens on it again, and leaving it asks nothing.
+    guion.Act(kHojaOpciones, [&](Dialog& hoja) {
+      EXPECT_EQ(Pagina(hoja, 0).ItemText(1017), ruta);
+      hoja.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, 0u);
+    Config().Puertos.At(0).puerto = -104;
+    Config().Puertos.At(0).dispositivo.Clear();
+    Config().Puertos.Save();
+  }
+}
+
+// Settings written when a port was kept by its place among the devices present
+// (the receiver's path first of the device patterns, and it absent; another
+// device present): the start gives the record the receiver's path, never the
+// device that stands first now, and stores it; records of other kinds stay.
+TEST_F(Opciones, APortStoredByItsPlaceIsKeptByItsDevicesPathFromTheStart) {
+  Pty otro;
+  const std::string receptor = testenv::ScratchDir() + "receptor-ausente";
+  std::filesystem::remove(receptor);
+  Config().Comm_Device_Patterns.Set((receptor + ";" + otro.Ruta()).c_str());
   TConfigPuertos& puertos = Config().Puertos;
   puertos.Insert(new TConfigPuerto(puertos.owner), 1);
-  puertos.At(0).puerto = -104;
-  puertos.At(1).puerto = 0;  // the listed device
+  puertos.Insert(new TConfigPuerto(puertos.owner), 2);
+  puertos.At(0).puerto = 0;
+  puertos.At(1).puerto = 1;
+  puertos.At(2).puerto = -104;
   puertos.Save();
-  const std::string nada = "/dev/no-such-receiver";
-  guitest::DialogScript guion;
-  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
-    Dialog& p = Pagina(hoja, 0);
-    p.SetItemText(1017, nada);
-    hoja.Press(platform::kIdOk);
-    EXPECT_FALSE(hoja.Ended());
-    EXPECT_EQ(p.FocusedId(), 1017);
-    EXPECT_EQ(puertos.At(0).puerto, -104);
-    EXPECT_EQ(platform::SerialDevicePath(0), listado.Ruta());
-    p.SetItemText(1017, escrito.Ruta());
-    hoja.Press(platform::kIdOk);
-  });
-  guion.Press(platform::kMessageBoxId, "No serial device at " + nada, platform::kIdOk);
-  EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, unsigned{kCambioPuertos});
-  guion.Verify();
-  EXPECT_EQ(platform::SerialDevicePath(0), escrito.Ruta());
-  EXPECT_EQ(platform::SerialDevicePath(1), listado.Ruta());
-  const TConfig& c = stores_.Start();
-  EXPECT_EQ(std::string(c.Comm_Device_Patterns.Get().Text()), escrito.Ruta() + ";" + listado.Ruta());
-  ASSERT_EQ(c.Puertos.Count(), 2);
-  EXPECT_EQ(c.Puertos.At(0).puerto, 0);
-  EXPECT_EQ(c.Puertos.At(1).puerto, 1);
-  // The start applies the stored patterns.
-  platform::SetSerialDevicePatterns({"/nowhere*"});
   Aplica_Patrones_Dispositivos();
-  guion.Act(kHojaOpciones, [&](Dialog& hoja) {
-    EXPECT_EQ(Pagina(hoja, 0).ItemText(1017), "COM1: " + escrito.Ruta());
-    hoja.Press(platform::kIdOk);
-  });
-  EXPECT_EQ(ShowOptions(TBuscaMapas(), 1).cambios, 0u);
+  const TConfig& c = stores_.Start();
+  ASSERT_EQ(c.Puertos.Count(), 3);
+  EXPECT_EQ(c.Puertos.At(0).puerto, -105);
+  EXPECT_EQ(c.Puertos.At(0).dispositivo, receptor.c_str());
+  EXPECT_EQ(c.Puertos.At(1).puerto, -105);
+  EXPECT_EQ(c.Puertos.At(1).dispositivo, otro.Ruta().c_str());
+  EXPECT_EQ(c.Puertos.At(2).puerto, -104);
 }
 
 TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) {
@@ -407,7 +461,7 @@ TEST_F(Opciones, TheSecondSourceHasItsOwnSheetAndTheGpsOptionsAreStoredOnOk) {
   guitest::DialogScript guion;
   guion.Act(kHojaOpciones, [&](Dialog& hoja) {
     Dialog& p = Pagina(hoja, 0);
-    guitest::ChooseInCombo(p, 1017, "COM-SIMULATOR");
+    guitest::ChooseInCombo(p, 1017, Texto_Dialogo("ZarerADE", 366));
     p.Press(1141);
     p.Press(1146);
     EXPECT_EQ(Config().Puertos.At(1).puerto, PUERTO_POR_NOMBRE);

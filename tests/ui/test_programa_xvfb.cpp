@@ -1225,9 +1225,10 @@ std::pair<double, double> Punto_Mas_Lejano(const std::vector<uint16_t>& p, int c
 // The settings a user gives for a receiver on that device: source 0 NMEA on
 // port COM1, the port list naming the device, connected at start, the mobile
 // kept in the middle of the view.
-void Ajustes_Receptor(const std::string& carpeta, const std::string& puerto, const std::string& dispositivo) {
+void Ajustes_Receptor(const std::string& carpeta, const std::string& puerto, const std::string& dispositivo,
+                      const std::string& mas_com = "") {
   std::ofstream f(carpeta + "settings.txt");
-  f << "[Com]\nconfig0=1," << puerto << ",0,4800,-2,-2,0,0.0,NMEA,1\ntotal_puertos=1\n";
+  f << "[Com]\nconfig0=1," << puerto << ",0,4800,-2,-2,0,0.0,NMEA,1\ntotal_puertos=1\n" << mas_com;
   if (!dispositivo.empty()) f << "ActivateMovingMap_at_Start=1\nComm_Device_Patterns=" << dispositivo << "\n";
   f << "[TiempoReal]\nCenterMode_MovingMap=3\n";
 }
@@ -1341,40 +1342,119 @@ TEST_F(ProgramaXvfb, ALiveFlightOnTheSerialPortMovesTheMap) {
 }
 
 // A receiver that sent stops: the status cell turning red was all the window
-// said. Now a notice over the map says so once, naming the device by its path
-// and what to do, and the log keeps it with the reason.
-TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnce) {
+// said, and after some forty seconds the program let the receiver go for good.
+// Now a notice over the map says so once, naming the device by its path and
+// what to do, the log keeps it with the reason, and when the receiver sends
+// again, long after the program once gave up (20 reads of its time-out, here
+// 300 ms), its position is followed within two seconds.
+TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnceAndFollowedAgain) {
   trtest::Pty pty;
   ASSERT_GE(pty.master, 0);
-  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
-  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta);
+  Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta, "Comm_NNEA_Timeout=700\n");
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  // One second of RMC and GGA dated now, until the status cell shows reception.
-  int64_t t = platform::NowUtcMillis() / 1000 * 1000;
+  // A second of RMC and GGA dated now every 200 ms while it sends, whatever the
+  // test is doing.
+  std::atomic<bool> envia{true}, fin{false};
+  std::thread receptor([&] {
+    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    while (!fin) {
+      if (envia) {
+        const std::string s = trtest::Segundo_NMEA(platform::NowUtcMillis(), 46.5, 13.8, 1000.0f, true);
+        if (::write(pty.master, s.data(), s.size()) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  struct Para {
+    std::atomic<bool>& fin;
+    std::thread& hilo;
+    ~Para() {
+      fin = true;
+      hilo.join();
+    }
+  } para{fin, receptor};
   std::vector<uint16_t> recibe;
-  ASSERT_TRUE(testenv::WaitUntil([&] {
-    const std::string s = trtest::Segundo_NMEA(t, 46.5, 13.8, 1000.0f, true);
-    t += 1000;
-    if (::write(pty.master, s.data(), s.size()) < 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", recibe) &&
-           Pixel(recibe, kCeldaX, kCeldaY) == kVerdeRecibe;
-  })) << testenv::FileText(raiz_ + "salida.txt");
+  // When the status cell was seen showing reception: the start of the picture
+  // that shows it (taking a picture takes most of a second of its own).
+  std::chrono::steady_clock::time_point visto;
+  const auto recibiendo = [&] {
+    return testenv::WaitUntil([&] {
+      visto = std::chrono::steady_clock::now();
+      return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", recibe) &&
+             Pixel(recibe, kCeldaX, kCeldaY) == kVerdeRecibe;
+    });
+  };
+  ASSERT_TRUE(recibiendo()) << testenv::FileText(raiz_ + "salida.txt");
   // Silent now: within the read time-out the notice comes.
+  envia = false;
   const std::string log = raiz_ + "home/tarvolin_log.txt";
   const std::string aviso = "The receiver at " + pty.ruta + " sends nothing. Check its cable";
   ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(log).find(aviso) != std::string::npos; }))
       << testenv::FileText(log);
+  const auto callado = std::chrono::steady_clock::now();
   std::vector<uint16_t> caja;
   ASSERT_TRUE(Estable(caja, &recibe, 1000));
   Guarda_PPM(caja, raiz_ + "receptor_callado.ppm");
   EXPECT_NE(Pixel(caja, kCeldaX, kCeldaY), kVerdeRecibe);
-  // Further reads time out: the notice is not repeated.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  // Further reads time out, longer than the program once listened (20 reads):
+  // the notice is not repeated, and the source goes on.
+  std::this_thread::sleep_until(callado + std::chrono::seconds(20));
   const std::string escrito = testenv::FileText(log);
   const size_t primero = escrito.find(aviso);
   EXPECT_EQ(escrito.find(aviso, primero + 1), std::string::npos) << escrito;
   EXPECT_NE(escrito.find("source 0 hears nothing from " + pty.ruta + " ("), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find("thread ends"), std::string::npos) << escrito;
+  // It sends again: reception shows in a picture begun within two seconds.
+  const auto vuelta = std::chrono::steady_clock::now();
+  envia = true;
+  ASSERT_TRUE(recibiendo()) << testenv::FileText(log);
+  EXPECT_LE(visto - vuelta, std::chrono::seconds(2));
+}
+
+// The receiver named first of the device patterns by its path and stored as
+// the options stored it, port 0 of the devices present; another serial device
+// that can be opened is present, and the receiver is not plugged in at the
+// start. The program opened the other device in its place and never read the
+// receiver once it came. Now it waits for it, tells so once in words, reads it
+// within five seconds of its coming, and never opens the other device.
+TEST_F(ProgramaXvfb, AReceiverAbsentAtTheStartIsReadWhenItComesAndNoOtherDeviceIsOpened) {
+  trtest::Pty otro, receptor;
+  ASSERT_GE(otro.master, 0);
+  ASSERT_GE(receptor.master, 0);
+  ::fcntl(receptor.master, F_SETFL, ::fcntl(receptor.master, F_GETFL) | O_NONBLOCK);
+  const std::string enlace = raiz_ + "gps";
+  Ajustes_Receptor(raiz_ + "config/", "0", enlace + ";" + otro.ruta);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string log = raiz_ + "home/tarvolin_log.txt";
+  const std::string aviso = "No receiver at " + enlace + ". Plug it in";
+  ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(log).find(aviso) != std::string::npos; }))
+      << testenv::FileText(log);
+  EXPECT_FALSE(otro.Abierto());
+  // The start keeps the receiver by its path.
+  EXPECT_NE(testenv::FileText(raiz_ + "config/settings.txt").find("config0=1,-105,0,4800,-2,-2,0,0.0,NMEA,1," + enlace),
+            std::string::npos)
+      << testenv::FileText(raiz_ + "config/settings.txt");
+  // Plugged in: its link made, as the system makes it.
+  std::filesystem::create_symlink(receptor.ruta, enlace);
+  const auto llegada = std::chrono::steady_clock::now();
+  int64_t t = platform::NowUtcMillis() / 1000 * 1000;
+  std::vector<uint16_t> p;
+  // Seen in a picture begun within five seconds (a picture takes its own time).
+  std::chrono::steady_clock::time_point visto;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    const std::string s = trtest::Segundo_NMEA(t, 46.5, 13.8, 1000.0f, true);
+    t += 1000;
+    if (::write(receptor.master, s.data(), s.size()) < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    visto = std::chrono::steady_clock::now();
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) &&
+           Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
+  })) << testenv::FileText(log);
+  EXPECT_LE(visto - llegada, std::chrono::seconds(5));
+  EXPECT_FALSE(otro.Abierto());
+  const std::string escrito = testenv::FileText(log);
+  EXPECT_EQ(escrito.find(aviso, escrito.find(aviso) + 1), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find("port COM"), std::string::npos) << escrito;
 }
 
 // Send my position (another program's "I|260", the command of the menu) to a
@@ -1668,7 +1748,7 @@ void Elige_Receptor_En_La_Hoja(const std::string& carpeta, const std::string& di
       platform::Dialog* pagina = platform::SheetPage(hoja, 0);
       ASSERT_NE(pagina, nullptr);
       if (escrito) pagina->SetItemText(1017, dispositivo);
-      else guitest::ChooseInCombo(*pagina, 1017, "COM1: " + dispositivo);
+      else guitest::ChooseInCombo(*pagina, 1017, dispositivo);
       guitest::ChooseInCombo(*pagina, 1018, "NMEA");
       guitest::ChooseInCombo(*pagina, 1019, "4800");
       pagina->Press(1113);  // GPS options
@@ -1707,9 +1787,13 @@ void ProgramaXvfb::Recibe_En_El_Siguiente_Arranque(bool escrito) {
   ASSERT_NO_FATAL_FAILURE(Elige_Receptor_En_La_Hoja(raiz_ + "config/", pty.ruta, escrito));
   const std::string ajustes = testenv::FileText(raiz_ + "config/settings.txt");
   EXPECT_NE(ajustes.find("ActivateMovingMap_at_Start=1"), std::string::npos) << ajustes;
-  if (escrito) {
-    EXPECT_NE(ajustes.find("Comm_Device_Patterns=" + pty.ruta + ";/nowhere/tty*"), std::string::npos) << ajustes;
-  }
+  // Kept by its path, whatever the device patterns give.
+  const size_t registro = ajustes.find("config0=");
+  ASSERT_NE(registro, std::string::npos) << ajustes;
+  const std::string linea = ajustes.substr(registro, ajustes.find('\n', registro) - registro);
+  const std::string fin = ",NMEA,1," + pty.ruta;
+  EXPECT_EQ(linea.rfind("config0=1,-105,", 0), 0u) << linea;
+  EXPECT_TRUE(linea.size() > fin.size() && linea.substr(linea.size() - fin.size()) == fin) << linea;
 
   ASSERT_NO_FATAL_FAILURE(Arranca());
   EXPECT_NE(Pixel(pantalla_, kCeldaX, kCeldaY), kVerdeRecibe) << "reception shown before any sentence";
