@@ -37,9 +37,14 @@ TChartBase* TVisor_Tarvolin_Comun::Abre_Mapa(const char* ruta, int modo, bool mu
   return abridor_->Abre_Mapa(ruta, modo, muestra_errores, silencioso);
 }
 
+bool TVisor_Tarvolin_Comun::Extension_Espacio(TRectProy& caja) {
+  if (Extension_Visible(caja, 1.0)) return true;
+  return Calcula_Extension_Datos(caja, true);
+}
+
 bool TVisor_Tarvolin_Comun::Guarda_Espacio_Trabajo(const DString& fichero) {
   TVistaEspacio vista;
-  if (!Extension_Visible(vista.extension, 1.0)) vista.extension.Invalida();
+  if (!Extension_Espacio(vista.extension)) vista.extension.Invalida();
   DString error;
   return ::Guarda_Espacio_Trabajo(*this, vista, fichero.Text(), error);
 }

@@ -199,6 +199,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   // The visible extent, each side shrunk by (1 - ratio) below 0.99; false
   // without a map or when a corner does not convert.
   bool Extension_Visible(TRectProy& caja, double ratio);
+  // The extent a workspace keeps: the visible one; where the view's corners
+  // lie past the projection's domain (past a pole, round the world), the
+  // data's, which the next start then shows. False when neither is set.
+  bool Extension_Espacio(TRectProy& caja);
   void Proyeccion_Vista_Mapa();
   // An element opened far from the maps (another zone, the other side of the
   // world) may lie where their projection does not reach: then the view takes

@@ -144,7 +144,7 @@ int TVisor_TarvolinPocket::Mensaje(const DString& texto, const DString& titulo, 
 
 bool TVisor_TarvolinPocket::Guarda_Espacio_Trabajo(const DString& fichero) {
   TVistaEspacio estado;
-  Extension_Visible(estado.extension, 1.0);
+  if (!Extension_Espacio(estado.extension)) estado.extension.Invalida();
   DString error;
   return ::Guarda_Espacio_Trabajo(*this, estado, fichero.Text(), error);
 }

@@ -10,7 +10,9 @@ double TPantalla::Pixeles_Por_Metro(int fila) const {
 }
 
 TCajaGrados TPantalla::Caja_Visible() const {
-  TCajaGrados caja;
-  vista_.GetVisibleBox(caja);
-  return caja;
+  if (!caja_visible_) {
+    caja_visible_.emplace();
+    vista_.GetVisibleBox(*caja_visible_);
+  }
+  return *caja_visible_;
 }

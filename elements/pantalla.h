@@ -4,6 +4,8 @@
 // also the drawing context): the scale at a screen row, a position's screen
 // point, the geographic box in sight and whether the view is being moved.
 // It holds a reference only; make one on the stack for each drawing call.
+#include <optional>
+
 #include "core/rect.h"
 #include "geodesy/caja_grados.h"
 #include "graphics/idc_coord.h"
@@ -24,7 +26,8 @@ class TPantalla {
   // The screen point of a position (current datum); false when it does not
   // project onto the view plane.
   bool A_Pantalla(const TPuntoCoord& posicion, PointI& punto) const { return vista_.WorldToScreen(posicion, punto); }
-  // The geographic box of the visible area (degrees, current datum).
+  // The geographic box of the visible area (degrees, current datum), found
+  // once for this drawing call (elements ask it for each of their parts).
   TCajaGrados Caja_Visible() const;
   // Set while the map is dragged or zoomed: elements draw a lighter picture.
   bool En_Movimiento() const { return vista_.view_moving != 0; }
@@ -38,4 +41,5 @@ class TPantalla {
 
  private:
   IDCcoord& vista_;
+  mutable std::optional<TCajaGrados> caja_visible_;
 };

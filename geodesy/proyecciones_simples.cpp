@@ -14,20 +14,57 @@ constexpr double kPiLocal = 3.141592653589793;
 constexpr double kMetrosPorGrado = 111323.87156969607;
 constexpr double kMargenUso = 90.5;
 
+// A longitude as seen from a central meridian, taken within 180 degrees of it
+// (once: enough for positions and for the plane within a turn of it); about
+// Greenwich, as it stands.
+double Desde_Meridiano(double lon, double meridiano) {
+  lon -= meridiano;
+  if (meridiano != 0 && lon > 180) lon -= 360;
+  else if (meridiano != 0 && lon < -180) lon += 360;
+  return lon;
+}
+
+double Hacia_Meridiano(double lon, double meridiano) {
+  lon += meridiano;
+  if (meridiano != 0 && lon > 180) lon -= 360;
+  else if (meridiano != 0 && lon < -180) lon += 360;
+  return lon;
+}
+
+// The central meridian followed by ',' when it is not Greenwich (nothing then,
+// as before it could be set); field 1 when given, no field: Greenwich.
+void Escribe_Meridiano(double meridiano, DString& texto) {
+  if (meridiano == 0) return;
+  texto.AppendDouble(meridiano);
+  texto += ',';
+}
+
+bool Lee_Meridiano(const Vector<DString>& campos, double& meridiano) {
+  const double m = campos.Count() >= 2 && !campos[1].IsEmpty() ? campos[1].ToDouble() : 0.0;
+  if (!(std::fabs(m) <= 180)) return false;
+  meridiano = m;
+  return true;
+}
+
 }  // namespace
 
 // -------------------------------------------------------------------------- geographic
 
 TProyeccionLatLon::TProyeccionLatLon() : TProyeccionClonable(kProyLatLon) { metros_ = 0; }
 
+void TProyeccionLatLon::Escribe_Parametros(DString& texto) const { Escribe_Meridiano(meridiano, texto); }
+
+bool TProyeccionLatLon::Lee_Parametros(const Vector<DString>& campos) { return Lee_Meridiano(campos, meridiano); }
+
 bool TProyeccionLatLon::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   if (!Es_Posicion(in.x, in.y)) return false;
-  out.x = in.x;
+  const double lon = Desde_Meridiano(in.x, meridiano);
+  out.x = lon;
   out.y = in.y;
   out.z = in.altitud;
   if (metros_) {
     const double a = DatumAt(datum).a;
-    out.x = in.x * a * kGradARad;
+    out.x = lon * a * kGradARad;
     out.y = in.y * a * kGradARad;
   }
   return true;
@@ -35,7 +72,7 @@ bool TProyeccionLatLon::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int
 
 bool TProyeccionLatLon::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const {
   const double k = metros_ ? 1 / (DatumAt(datum).a * kGradARad) : 1.0;
-  const double lon = in.x * k, lat = in.y * k;
+  const double lon = Hacia_Meridiano(in.x * k, meridiano), lat = in.y * k;
   if (!Es_Posicion(lon, lat)) return false;
   out.x = lon;
   out.y = lat;
@@ -59,28 +96,16 @@ void TProyeccionLatLon::Factores_Escala_Punto(const TPuntoCoord& p, double& fx, 
 
 TProyeccionMercator::TProyeccionMercator() : TProyeccionClonable(kProyMercator) {}
 
-void TProyeccionMercator::Escribe_Parametros(DString& texto) const {
-  if (meridiano == 0) return;
-  texto.AppendDouble(meridiano);
-  texto += ',';
-}
+void TProyeccionMercator::Escribe_Parametros(DString& texto) const { Escribe_Meridiano(meridiano, texto); }
 
-bool TProyeccionMercator::Lee_Parametros(const Vector<DString>& campos) {
-  const double m = campos.Count() >= 2 && !campos[1].IsEmpty() ? campos[1].ToDouble() : 0.0;
-  if (!(std::fabs(m) <= 180)) return false;
-  meridiano = m;
-  return true;
-}
+bool TProyeccionMercator::Lee_Parametros(const Vector<DString>& campos) { return Lee_Meridiano(campos, meridiano); }
 
 bool TProyeccionMercator::Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const {
   if (!Es_Posicion(in.x, in.y)) return false;
   const double a = DatumAt(datum).a;
   const double u = std::tan(kPiLocal / 4 + in.y * kGradARad / 2);
   if (u < 1e-9) return false;
-  double lon = in.x - meridiano;
-  if (meridiano != 0 && lon > 180) lon -= 360;
-  else if (meridiano != 0 && lon < -180) lon += 360;
-  out.x = a * (lon * kGradARad);
+  out.x = a * (Desde_Meridiano(in.x, meridiano) * kGradARad);
   out.y = a * std::log(u);
   out.z = in.altitud;
   return true;
@@ -90,10 +115,7 @@ bool TProyeccionMercator::Proy_a_Grados(const vector3D& in, TPuntoGrados& out, i
   const double r = 1 / DatumAt(datum).a;
   const double w = in.y * r;
   if (!(std::fabs(w) <= 500) || !std::isfinite(in.x)) return false;
-  double lon = in.x * r * kRadAGrad + meridiano;
-  if (meridiano != 0 && lon > 180) lon -= 360;
-  else if (meridiano != 0 && lon < -180) lon += 360;
-  out.x = lon;
+  out.x = Hacia_Meridiano(in.x * r * kRadAGrad, meridiano);
   out.y = (std::atan(std::exp(w)) - kPiLocal / 4) * 114.59155902616465;
   out.altitud = in.z;
   return true;

@@ -13,6 +13,15 @@ class TProyeccionLatLon : public TProyeccionClonable<TProyeccionLatLon> {
  public:
   TProyeccionLatLon();
 
+  // Central meridian, degrees: Greenwich unless set. Places across the 180
+  // degree meridian near a pole are drawn about theirs, each longitude taken
+  // within 180 degrees of it, as the Mercator below does.
+  double meridiano = 0;
+
+  // As the Mercator's below.
+  void Escribe_Parametros(DString& texto) const override;
+  bool Lee_Parametros(const Vector<DString>& campos) override;
+
   bool Grados_a_Proy(const TPuntoGrados& in, vector3D& out, int datum) const override;
   bool Proy_a_Grados(const vector3D& in, TPuntoGrados& out, int datum) const override;
   DString Nombre_Corto() const override;

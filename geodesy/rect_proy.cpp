@@ -70,6 +70,12 @@ void TRectProy::Extiende(const TPuntoCoord& c, double margen, bool solo_validas)
   }
   TPuntoProy P(c);
   if (!Cambia_Proyeccion(P, p1.tipo, true, -1)) return;
+  // A box across 180 degrees (its east edge past 180) takes a longitude the
+  // shorter way: west of its west edge, or east past 180.
+  if (p1.tipo == kProyLatLon && p2.tipo == kProyLatLon && P.tipo == kProyLatLon && p2.p.x > 180.0 &&
+      std::fmax(p2.p.x, P.p.x + 360) - std::fmin(p1.p.x, P.p.x + 360) <
+          std::fmax(p2.p.x, P.p.x) - std::fmin(p1.p.x, P.p.x))
+    P.p.x += 360;
   const float alt1 = p1.altitud, alt2 = p2.altitud;
   if (margen < 0.1) {
     const TPuntoProy a1 = p1, a2 = p2;
@@ -134,6 +140,15 @@ void TRectProy::Extiende_Proy(const TPuntoProy& p, double margen, bool solo_vali
 
 bool TRectProy::Extiende_Rect(const TRectProy& o) {
   if (!o.valida) return false;
+  // A box across 180 degrees holds this one the shorter way round (its east
+  // corner, past 180, is no position to take in).
+  if (valida && o.p1.tipo == kProyLatLon && o.p2.tipo == kProyLatLon && o.p2.p.x > 180.0 &&
+      !(p1.tipo == kProyLatLon && p2.tipo == kProyLatLon && p2.p.x > 180.0)) {
+    TRectProy r = o;
+    r.Extiende_Rect(*this);
+    *this = r;
+    return true;
+  }
   Extiende_Proy(o.p1, 0, true);
   Extiende_Proy(o.p2, 0, true);
   return true;
@@ -196,7 +211,9 @@ bool TRectProy::Centro(TPuntoCoord& out) const {
   if (Cruza_Zonas() || p1.tipo != kProyUTM) {
     TPuntoGrados g1, g2;
     if (!p1.A_Grados(g1, -1) || !p2.A_Grados(g2, -1)) return false;
-    out = Coord((g1.x + g2.x) / 2, (g1.y + g2.y) / 2);
+    // A box across 180 degrees has its east edge past 180: its middle is a
+    // longitude within 180 degrees all the same.
+    out = Coord(std::remainder((g1.x + g2.x) / 2, 360.0), (g1.y + g2.y) / 2);
     return true;
   }
   TPuntoUTM u1, u2;

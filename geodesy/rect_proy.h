@@ -38,9 +38,12 @@ class TRectProy {
   // Grows the box to take in a position. A margin of 0.1 m or more turns the box into a
   // UTM box and takes in the square of that half-side around the point. With
   // solo_validas, positions that are not valid are ignored and the corners clamped.
+  // A geographic box across 180 degrees (its east edge past 180) takes a
+  // longitude the shorter way round.
   void Extiende(const TPuntoCoord& c, double margen = 0, bool solo_validas = true);
   void Extiende_Proy(const TPuntoProy& p, double margen = 0, bool solo_validas = true);
-  // Takes in another box's corners when it is set; answers whether it was.
+  // Takes in another box's corners when it is set; answers whether it was. A
+  // box across 180 degrees becomes one that holds both.
   bool Extiende_Rect(const TRectProy& o);
   bool Extiende_Caja(const TCajaGrados& c);
 
@@ -49,6 +52,8 @@ class TRectProy {
   bool Solapa(const TRectProy& o) const;
   // Puts the smaller x and y into the first corner.
   void Ordena();
+  // The middle position, its longitude within 180 degrees (a box across 180
+  // has its east edge past it).
   bool Centro(TPuntoCoord& out) const;
   // Width and height in metres (0 when not set); the width is -1.0 when a corner does
   // not convert.

@@ -1,6 +1,8 @@
 #include "graphics/idc_coord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/units.h"
 #include "geodesy/caja_grados.h"
@@ -133,17 +135,95 @@ bool IDCcoord::IsBoxVisible(const TRectProy& box) const {
 void IDCcoord::GetVisibleBox(TCajaGrados& box) const {
   int w = 0, h = 0;
   GetSize(w, h);
-  const PointI corners[4] = {{0, 0}, {w, h}, {0, h}, {w, 0}};
-  for (const PointI& c : corners) {
-    TPuntoCoord p;
-    if (ScreenToWorld(c, p)) box.Extiende(vector2D(p.lon, p.lat));
+  constexpr int n = kPasosCajaVisible + 1;
+  const auto pixel = [&](int k) {
+    return vector2D(static_cast<double>(w) * (k % n) / kPasosCajaVisible,
+                    static_cast<double>(h) * (k / n) / kPasosCajaVisible);
+  };
+  // The extremes of latitude and longitude over the view lie on its border,
+  // unless a pole is inside, which the longitudes winding once round the
+  // border tell. The border walked round: top, right side, bottom, left side.
+  std::vector<int> borde;
+  for (int i = 0; i < n - 1; ++i) borde.push_back(i);
+  for (int j = 0; j < n - 1; ++j) borde.push_back(j * n + n - 1);
+  for (int i = n - 1; i > 0; --i) borde.push_back((n - 1) * n + i);
+  for (int j = n - 1; j > 0; --j) borde.push_back(j * n);
+  std::vector<TPuntoCoord> p(n * n);
+  std::vector<char> ok(n * n, 0);
+  bool falla = false;
+  for (int k : borde) falla = !(ok[k] = ScreenToWorldD(pixel(k), p[k])) || falla;
+  double lat_min = 1000, lat_max = -1000;
+  const auto latitud = [&](const TPuntoCoord& q) {
+    lat_min = std::min(lat_min, q.lat);
+    lat_max = std::max(lat_max, q.lat);
+  };
+  if (falla) {
+    // Part of the view lies past the projection's domain (past a pole, across
+    // its cut at 180 degrees, above the horizon): a grid over the whole view,
+    // and the last positions before the domain's edge.
+    for (int k = 0; k < n * n; ++k)
+      if (k % n != 0 && k % n != n - 1 && k / n != 0 && k / n != n - 1) ok[k] = ScreenToWorldD(pixel(k), p[k]);
+    for (int k = 0; k < n * n; ++k) {
+      if (!ok[k]) continue;
+      latitud(p[k]);
+      for (const int v : {k % n > 0 ? k - 1 : -1, k % n < n - 1 ? k + 1 : -1, k - n, k + n}) {
+        TPuntoCoord borde_dominio;
+        if (v >= 0 && v < n * n && !ok[v] && Ultima_Posicion(pixel(k), pixel(v), borde_dominio)) latitud(borde_dominio);
+      }
+    }
+  } else {
+    for (int k : borde) latitud(p[k]);
   }
-  // A view across the 180 degree meridian has corners on both sides of it: its
-  // box cannot tell which longitudes lie between, so it takes them all.
-  if (box.Valida() && box.lon_max - box.lon_min > 180.0f) {
-    box.lon_min = -180.0f;
-    box.lon_max = 180.0f;
+  if (lat_min > lat_max) return;  // nothing on view converts
+  double oeste = -180, este = 180;
+  if (!falla && !Longitudes_Borde(p, borde, oeste, este)) {
+    // A pole inside: every longitude, up to that pole.
+    if (lat_max > -lat_min) lat_max = 90;
+    else lat_min = -90;
   }
+  // A view reaching a pole within a fraction of a degree holds it.
+  if (lat_max > 90 - kCercaPolo) lat_max = 90;
+  if (lat_min < -90 + kCercaPolo) lat_min = -90;
+  box.Extiende(vector2D(oeste, lat_min));
+  box.Extiende(vector2D(este, lat_max));
+}
+
+bool IDCcoord::Ultima_Posicion(const vector2D& dentro, const vector2D& fuera, TPuntoCoord& posicion) const {
+  vector2D a = dentro, b = fuera;
+  if (!ScreenToWorldD(a, posicion)) return false;
+  for (int paso = 0; paso < 24; ++paso) {
+    const vector2D m((a.x + b.x) / 2, (a.y + b.y) / 2);
+    TPuntoCoord q;
+    if (ScreenToWorldD(m, q)) a = m, posicion = q;
+    else b = m;
+  }
+  return true;
+}
+
+bool IDCcoord::Longitudes_Borde(const std::vector<TPuntoCoord>& p, const std::vector<int>& borde, double& oeste,
+                                double& este) {
+  // Each step's longitude taken the shorter way round: a view of many degrees
+  // (or across 180) is followed continuously.
+  const double inicio = p[borde[0]].lon;
+  double lon = inicio, min = lon, max = lon;
+  for (size_t k = 1; k <= borde.size(); ++k) {
+    const double paso = std::remainder(p[borde[k % borde.size()]].lon - p[borde[k - 1]].lon, 360.0);
+    // Steps too long to tell the way round: every longitude.
+    if (std::fabs(paso) > 90) return true;
+    lon += paso;
+    min = std::min(min, lon);
+    max = std::max(max, lon);
+  }
+  // Round once: a pole inside.
+  if (std::fabs(lon - inicio) > 180) return false;
+  // Wider than the world, or across 180 degrees (a box of degrees holds no
+  // interval across it): every longitude.
+  const double giro = 360 * std::floor((min + 180) / 360);
+  if (max - min < 360 && max - giro <= 180) {
+    oeste = min - giro;
+    este = max - giro;
+  }
+  return true;
 }
 
 void IDCcoord::DrawDistanceLine(const TPuntoCoord& a, const TPuntoCoord& b) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "geodesy/puntos.h"
 #include "graphics/idc_var.h"
@@ -69,8 +70,11 @@ class IDCcoord : public IDCvar {
   // The box of the valid positions under the top-left and bottom-right pixels.
   bool ScreenRectToBox(const RectI& rect, TRectProy& box) const;
   bool IsBoxVisible(const TRectProy& box) const;
-  // Extends the box by the positions under the four corners of the drawing area;
-  // across the 180 degree meridian, by every longitude.
+  // Extends the box by the positions shown in the drawing area: the latitudes
+  // and longitudes of a grid over it, up to the edge of the projection's domain
+  // where the view passes it (a pole, the cut at 180 degrees); every longitude
+  // when the view goes across the 180 degree meridian or past the domain, and
+  // up to a pole that is inside it. Unchanged when nothing on view converts.
   void GetVisibleBox(TCajaGrados& box) const;
   // The segment between the two positions' pixels with their distance (metres,
   // in the user's units) written at its middle, in the current pen, font and
@@ -107,6 +111,19 @@ class IDCcoord : public IDCvar {
   bool ToPlane(const TPuntoCoord& position, vector2D& plane) const;
   // Pixel of a position for the extent rectangles: (0, 0) when it does not convert.
   PointI CornerPixel(const TPuntoCoord& position) const;
+  // Grid steps per side of GetVisibleBox's grid, and how near a pole (degrees)
+  // counts as reaching it.
+  static constexpr int kPasosCajaVisible = 16;
+  static constexpr double kCercaPolo = 0.01;
+  // The position under the last pixel that converts on the way from `dentro`
+  // (which converts) to `fuera` (which does not), to a 2^-24 of the way; false
+  // when `dentro` does not convert.
+  bool Ultima_Posicion(const vector2D& dentro, const vector2D& fuera, TPuntoCoord& posicion) const;
+  // The west and east longitudes along the border `borde` (indexes of the
+  // converted positions `p`, walked round), left at -180 and 180 when every
+  // longitude shows; false when the border winds round a pole.
+  static bool Longitudes_Borde(const std::vector<TPuntoCoord>& p, const std::vector<int>& borde, double& oeste,
+                               double& este);
 
   std::unique_ptr<TProyeccion> projection_;
   double row0_scale_ = 0.0;    // pixels per metre at row 0

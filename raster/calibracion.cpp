@@ -33,19 +33,31 @@ TPuntoCoord Coord(double lon, double lat) {
   return c;
 }
 
-// The sides of a box in a projection's units: false for a projection whose units
-// are degrees, a zoned one without its zone, or a corner it does not project.
-bool Lados_Proyectados(const TProyeccion& proy, const TRectProy& caja, double& w, double& h) {
-  const TProyeccionVirtual* p = proy.Proyeccion();
-  if (p == nullptr || proy.Tipo() == kProyGeografica) return false;
+// The box on a projection's plane that holds a box of degrees (corners `so`
+// and `ne`): its border projected in steps, since a grid's parallels and
+// meridians curve and places at the corners of the degrees box lie outside the
+// box of its two projected corners. False for a projection whose units are
+// degrees, a UTM one without its zone (which its calibration picks from the
+// corners), or a point it does not project.
+bool Caja_Plano(const TProyeccion& proy, const TPuntoCoord& so, const TPuntoCoord& ne, vector2D& min, vector2D& max) {
+  if (proy.Proyeccion() == nullptr || proy.Tipo() == kProyGeografica) return false;
   char zl[2];
   proy.Zona_Letra(zl);
-  if (p->Usa_Zona() && zl[0] == 0) return false;
-  vector3D a, b;
-  if (!proy.Proyecta_Punto(caja.p1, a, -1) || !proy.Proyecta_Punto(caja.p2, b, -1)) return false;
-  w = std::fabs(b.x - a.x);
-  h = std::fabs(b.y - a.y);
-  return std::isfinite(w) && std::isfinite(h);
+  if ((proy.Tipo() == kProyUTM || proy.Tipo() == kProyAutomatica) && zl[0] == 0) return false;
+  constexpr int kPasos = 32;
+  min = vector2D(HUGE_VAL, HUGE_VAL);
+  max = vector2D(-HUGE_VAL, -HUGE_VAL);
+  for (int k = 0; k <= kPasos; ++k) {
+    const double t = static_cast<double>(k) / kPasos;
+    const double lon = so.lon + t * (ne.lon - so.lon), lat = so.lat + t * (ne.lat - so.lat);
+    for (const TPuntoCoord& c : {Coord(lon, so.lat), Coord(lon, ne.lat), Coord(so.lon, lat), Coord(ne.lon, lat)}) {
+      vector2D q;
+      if (!proy.Proyecta(c, q, -1) || !std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+      min = vector2D(std::min(min.x, q.x), std::min(min.y, q.y));
+      max = vector2D(std::max(max.x, q.x), std::max(max.y, q.y));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -194,6 +206,13 @@ bool TMapa::Calibra_Por_Rectangulo(const TPuntoCoord& esquina1, const TPuntoCoor
   } else {
     proyeccion.Borra();
     proyeccion.Crea_Por_Tipo(lejos ? kProyGeografica : kProyMercator);
+    // Far north or south, places across 180 degrees keep the middle meridian
+    // their Mercator was given.
+    const auto* mercator = proyeccion_dada != nullptr
+                               ? dynamic_cast<const TProyeccionMercator*>(proyeccion_dada->Proyeccion())
+                               : nullptr;
+    if (auto* geografica = dynamic_cast<TProyeccionLatLon*>(proyeccion.Proyeccion()); geografica && mercator)
+      geografica->meridiano = mercator->meridiano;
   }
   p0.pixel = vector2D(0, 0);
   p1.pixel = vector2D(0, 0);
@@ -453,9 +472,24 @@ bool TMapa::Calibra_Desde_Vectorial() {
   // scale. Where those are no lengths (degrees of a geographic map) or cannot be had
   // (a UTM map without its zone, whose calibration picks the zone from the
   // corners; no projection), the ground size stands in.
-  const TPuntoCoord so = A_Coord(caja.p1, -1), ne = A_Coord(caja.p2, -1);
+  TPuntoCoord so = A_Coord(caja.p1, -1), ne = A_Coord(caja.p2, -1);
   double w = 0, h = 0;
-  if (!Lados_Proyectados(proy, caja, w, h)) {
+  vector2D min, max;
+  if (Caja_Plano(proy, so, ne, min, max)) {
+    w = max.x - min.x;
+    h = max.y - min.y;
+    // The map's frame is that plane box, which holds every place: its corners
+    // where the degrees box's corners fall short of it (a grid's curves).
+    vector2D a, b;
+    TPuntoCoord c1, c2;
+    if (proy.Proyecta(so, a, -1) && proy.Proyecta(ne, b, -1) &&
+        (std::min(a.x, b.x) > min.x || std::max(a.x, b.x) < max.x || std::min(a.y, b.y) > min.y ||
+         std::max(a.y, b.y) < max.y) &&
+        proy.Desproyecta(min, c1, -1) && proy.Desproyecta(max, c2, -1)) {
+      so = c1;
+      ne = c2;
+    }
+  } else {
     const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
     w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
     h = Distancia(Coord(lon, so.lat), Coord(lon, ne.lat), 3);

@@ -3,10 +3,13 @@
 // of the British and Irish grids, and the Swiss polynomials against PROJ's somerc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "geodesy/datum.h"
+#include "geodesy/distancias.h"
 #include "geodesy/lista_proyecciones.h"
 #include "geodesy/mallas_nacionales.h"
 #include "geodesy/puntos.h"
@@ -102,6 +105,40 @@ TEST_F(MallasNacionales, BritishGridIsEpsg27700ToTheMillimetre) {
     EXPECT_NEAR(g.x, puntos[i].lon, 1e-8);  // a millimetre or less
     EXPECT_NEAR(g.y, puntos[i].lat, 1e-8);
   }
+}
+
+// Grid references of the British grid land within 17 m of where PROJ puts them
+// in WGS 84 (cs2cs from EPSG:27700 to EPSG:4326: the seven-parameter shift,
+// itself good to 2 m), over Great Britain from the Scilly Isles to Shetland:
+// the program's datum shift is the three parameters of its datum list (a 21 m
+// class), as the README says.
+TEST_F(MallasNacionales, BritishGridLandsWithinSeventeenMetresOfProjInWgs84) {
+  REQUIRE_PROJ_TOOL("cs2cs");
+  std::vector<Punto> puntos = Malla(-6, 1.5, 50.1, 58.5, 6);
+  puntos.push_back({-6.3, 49.9});  // Scilly
+  puntos.push_back({-1.3, 60.8});  // Unst, Shetland
+  TProyeccion_TM_BNG bng;
+  std::vector<vector3D> rejilla;
+  std::vector<std::string> lineas;
+  for (const Punto& q : puntos) {
+    vector3D v;
+    ASSERT_TRUE(bng.Grados_a_Proy(TPuntoGrados(q.lon, q.lat), v, bng.Datum()));
+    rejilla.push_back(v);
+    lineas.push_back(geotest::Linea(v.x, v.y));
+  }
+  const auto ref = geotest::Ejecuta("cs2cs -f %.9f EPSG:27700 EPSG:4326", lineas);
+  ASSERT_EQ(ref.size(), puntos.size());
+  double mayor = 0;
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    TPuntoGrados g;
+    ASSERT_TRUE(bng.Proy_a_Grados(rejilla[i], g, bng.Datum()));
+    DString error;
+    ASSERT_TRUE(Transforma_Grados_Datum(g, bng.Datum(), 0, error));
+    // EPSG:4326 comes latitude first.
+    const double d = Distancia(g, TPuntoGrados(ref[i][1], ref[i][0]), 1);
+    mayor = std::max(mayor, d);
+  }
+  EXPECT_LE(mayor, 17.0);
 }
 
 TEST_F(MallasNacionales, BritishGridMatchesTheOrdnanceSurveyExample) {

@@ -512,6 +512,55 @@ TEST_F(MapView, BoxesExtentAndVisibleArea) {
   EXPECT_EQ(view.MetresPerPixel(), 0);
 }
 
+// The geographic box of what the view shows holds every position under its
+// pixels, on views wider than 180 degrees across the 180 degree meridian, past
+// a pole, round a pole and of the whole world, and stays a few degrees for a
+// view of a few degrees. It went the wrong way round across 180 degrees (a view
+// of 320 degrees had a box of 40) and lost the side past a pole (a view whose
+// top corners lie past 90 degrees had the latitude of its bottom ones).
+TEST_F(MapView, TheVisibleBoxHoldsEveryPositionOnView) {
+  struct Caso {
+    const char* que;
+    const char* proyeccion;
+    double lon, lat;   // centre
+    double ancho;      // the view's width on the plane, metres
+    double lon_mayor;  // the box's most degrees of longitude
+  };
+  const Caso casos[] = {
+      {"UTM, 24 km", "0,UTM,31,N,", 3, 45, 24000, 1},
+      {"Mercator about -145.5, 166 degrees", "2,Mercator,-145.5,", -145.5, 0, 18.5e6, 360},
+      {"Mercator about 180, 320 degrees", "2,Mercator,180,", 180, 0, 35.6e6, 360},
+      {"Mercator about 180, 20 degrees", "2,Mercator,180,", 180, 0, 2.2e6, 360},
+      {"Mercator, 30 degrees", "2,Mercator,", 20, 0, 3.3e6, 31},
+      {"Mercator, the whole world and more", "2,Mercator,", 0, 0, 60e6, 360},
+      {"geographic, past the north pole", "1,Lat/Long,", -25, 80.5, 4e6, 360},
+      {"geographic about -160.6, past the south pole", "1,Lat/Long,-160.6,", -160.6, -73, 14e6, 360},
+      {"geographic, the whole world and more", "1,Lat/Long,", 0, 0, 90e6, 360},
+      {"UTM round the north pole", "0,UTM,31,X,", 3, 89.5, 400000, 360},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    view.SetProjection(Projection(c.proyeccion));
+    view.UpdateTransform();
+    view.CentreAt(Pos(c.lon, c.lat), 240 / c.ancho);
+    TCajaGrados caja;
+    view.GetVisibleBox(caja);
+    ASSERT_TRUE(caja.Valida());
+    int vistos = 0;
+    for (int j = 0; j <= 64; ++j)
+      for (int i = 0; i <= 48; ++i) {
+        TPuntoCoord q;
+        if (!view.ScreenToWorldD(vector2D(240.0 * i / 48, 320.0 * j / 64), q)) continue;
+        ++vistos;
+        EXPECT_TRUE(caja.Contiene(vector2D(q.lon, q.lat), 1e-4))
+            << q.lon << " " << q.lat << " outside " << caja.lon_min << ".." << caja.lon_max << ", " << caja.lat_min
+            << ".." << caja.lat_max;
+      }
+    EXPECT_GT(vistos, 100);
+    EXPECT_LE(caja.lon_max - caja.lon_min, c.lon_mayor);
+  }
+}
+
 TEST_F(MapView, DragsMarkTheViewAndEnsureVisibleRecentres) {
   platform::ManualClock clock(1700000000000);
   platform::ScopedClock use(clock);

@@ -233,9 +233,9 @@ class AbreFormatos : public uitest::VisorConDialogos {
   // each drawn with its symbol.
   void Comprueba_Vista(const std::vector<std::pair<double, double>>& leidos) {
     // The view shows every point, apart: their box is at least a hundredth of
-    // the view's width (a lone point: the view is less than 100 km wide).
-    TRectProy visible, caja;
-    ASSERT_TRUE(visor_.Extension_Visible(visible, 1.0));
+    // the view's width (a lone point: the view is less than 100 km wide),
+    // measured on its plane (its corners may lie past a pole).
+    TRectProy caja;
     std::vector<PointI> pixeles;
     for (const auto& [lon, lat] : leidos) {
       TPuntoCoord q;
@@ -245,7 +245,7 @@ class AbreFormatos : public uitest::VisorConDialogos {
       EXPECT_TRUE(pixeles.back().x >= 0 && pixeles.back().x < 240 && pixeles.back().y >= 0 && pixeles.back().y < 320)
           << lon << " " << lat << " at " << pixeles.back().x << "," << pixeles.back().y;
     }
-    const double ancho_vista = visible.Ancho(), ancho_caja = caja.Ancho();
+    const double ancho_vista = 240 / visor_.vista.GetScale(), ancho_caja = caja.Ancho();
     EXPECT_LT(ancho_vista, std::max(100 * ancho_caja, 100000.0)) << ancho_vista << " m wide for " << ancho_caja;
     // The zoom box reads the view against the map's own scale: a plain figure.
     const double zoom = visor_.Escala_Relativa();
@@ -436,6 +436,13 @@ TEST_F(AbreFormatos, EveryShapefileOpensWhereOgrinfoPlacesIt) {
       {"lines east, north", "arc", {"13.40 52.52 13.45 52.50 13.50 52.53", "13.38 52.49 13.41 52.47"}, ""},
       {"a polygon west, south", "polygon", {"-47.9 -15.8 -47.8 -15.8 -47.8 -15.7 -47.9 -15.7 -47.9 -15.8"}, ""},
       {"lines in UTM with a .prj", "arc", {"440000 4470000 441000 4471000 442500 4470500"}, kPrjUtm30},
+      // Places across 180 degrees over 150 degrees and more, far north and
+      // far south, and 85 degrees either side of the equator.
+      {"two points 150 degrees apart across 180", "point", {"139.7 -10", "-70.7 10"}, ""},
+      {"two points 170 degrees apart across 180", "point", {"95 -10", "-95 10"}, ""},
+      {"Arctic stations", "point", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, ""},
+      {"85 degrees north and south", "point", {"10 85", "-60 -85", "0 0"}, ""},
+      {"Antarctic stations", "point", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, ""},
   };
   // Another program's request and the second start, on an empty view and on the
   // sample map (in Sweden) as the program shows it at its first start.
@@ -581,6 +588,16 @@ class AbreFormatosMundo : public AbreFormatos, public testing::WithParamInterfac
       TProyeccion proyeccion;
       if (mapa->adjunto) mapa->adjunto->Retorna_Proyeccion_Mapa(proyeccion);
       EXPECT_EQ(proyeccion.Tipo(), c.proyeccion);
+      // The map's frame holds every place, also those at the corners of a
+      // grid's box (whose parallels and meridians curve).
+      for (const auto& [lon, lat] : esperados) {
+        TPuntoCoord q;
+        q.lon = lon, q.lat = lat;
+        vector2D pixel;
+        ASSERT_TRUE(mapa->Coord_a_Pixel(q, pixel));
+        EXPECT_TRUE(pixel.x > -0.5 && pixel.y > -0.5 && pixel.x < mapa->ancho + 0.5 && pixel.y < mapa->alto + 0.5)
+            << lon << " " << lat << " at " << pixel.x << "," << pixel.y << " of " << mapa->ancho << " x " << mapa->alto;
+      }
     }
     EXPECT_TRUE(visor_.Cierra(false));
   }

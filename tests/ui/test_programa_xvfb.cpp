@@ -2073,31 +2073,99 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
   EXPECT_EQ(Termina(), 0);
 }
 
-// Shapefiles that opened on no map handed to a second start over the sample
-// map: two places either side of the 180 degree meridian (tests/data/vector/
-// world/fiji_points), and 490 places over 24 degrees. The view goes to them and
-// draws each one's mark (pictures kept to be looked at).
-TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
-  ASSERT_NO_FATAL_FAILURE(Arranca());
-  std::vector<uint16_t> antes = pantalla_;
-  for (const auto& [fichero, marcas] : {std::pair<std::string, int>{"fiji_points", 2}, {"places_24_degrees", 100}}) {
-    SCOPED_TRACE(fichero);
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-      std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + fichero + ext, raiz_ + fichero + ext,
-                                 std::filesystem::copy_options::overwrite_existing);
-    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, raiz_ + fichero + ".shp"}, entorno_, raiz_ + "segundo.txt");
-    ASSERT_GT(segundo, 0);
-    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
-    std::vector<uint16_t> despues;
-    EXPECT_TRUE(Estable(despues, &antes, 100)) << "the window did not change; look at " << raiz_;
-    Guarda_PPM(despues, raiz_ + fichero + ".ppm");
-    // Each mark is a cross and a filled square: some 40 black pixels (the rows
-    // of 35 marks are counted whole, not as lines).
-    const long negros = std::count(despues.begin() + 50 * kAncho, despues.begin() + 450 * kAncho, 0);
-    EXPECT_GT(negros, marcas * 30) << "look at " << raiz_ << fichero << ".ppm";
-    antes = despues;
+// Places of a shapefile on the window's map: its marks (a cross and a filled
+// square) are counted by their squares, the blobs of pixels black with their
+// eight neighbours on the map (rows 20 to 529, below the file's name, but for
+// the scale bar at the bottom left); lines, frames and the map's texts have none.
+int Marcas(const std::vector<uint16_t>& p) {
+  const auto negro = [&](int x, int y) { return p[static_cast<size_t>(y) * kAncho + x] == 0; };
+  std::vector<char> centro(p.size(), 0);
+  for (int y = 20; y < 530; ++y)
+    for (int x = y < 490 ? 1 : 80; x < kAncho - 1; ++x) {
+      bool lleno = true;
+      for (int dy = -1; dy <= 1 && lleno; ++dy)
+        for (int dx = -1; dx <= 1 && lleno; ++dx) lleno = negro(x + dx, y + dy);
+      centro[static_cast<size_t>(y) * kAncho + x] = lleno;
+    }
+  int marcas = 0;
+  for (size_t i0 = 0; i0 < centro.size(); ++i0) {
+    if (!centro[i0]) continue;
+    ++marcas;
+    std::vector<size_t> pila = {i0};
+    centro[i0] = 0;
+    while (!pila.empty()) {
+      const int x = static_cast<int>(pila.back() % kAncho), y = static_cast<int>(pila.back() / kAncho);
+      pila.pop_back();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const size_t v = static_cast<size_t>(y + dy) * kAncho + (x + dx);
+          if (v < centro.size() && centro[v]) centro[v] = 0, pila.push_back(v);
+        }
+    }
   }
-  EXPECT_EQ(Termina(), 0);
+  return marcas;
+}
+
+// Shapefiles of places handed to a second start over the sample map: two
+// places either side of the 180 degree meridian (tests/data/vector/world/
+// fiji_points), 490 places over 24 degrees (places_24_degrees there), and,
+// written here by shapelib's tools, places across 180 degrees over 150 degrees
+// and more, round the world, in the Arctic, in the Antarctic and 85 degrees
+// either side of the equator. The view goes to them and draws each one's mark,
+// and again after View > Show all (its key); the exit then keeps the
+// workspace (pictures kept to be looked at).
+TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
+  struct Caso {
+    const char* fichero;
+    std::vector<const char*> lugares;  // longitude and latitude; none: the file of tests/data/vector/world
+    int marcas;                        // at least this many marks
+  };
+  const Caso casos[] = {
+      {"fiji_points", {}, 2},
+      {"places_24_degrees", {}, 400},
+      {"across_180_over_150_degrees", {"139.7 -10", "-70.7 10"}, 2},
+      {"across_180_over_170_degrees", {"95 -10", "-95 10"}, 2},
+      // London, Sydney, Honolulu, Tokyo, Santiago, Anchorage.
+      {"world_cities",
+       {"-0.13 51.51", "151.21 -33.87", "-157.86 21.31", "139.69 35.69", "-70.67 -33.45", "-149.90 61.22"},
+       6},
+      // Alert, Ny-Alesund, Station Nord.
+      {"arctic_stations", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, 3},
+      {"85_degrees_north_and_south", {"10 85", "-60 -85", "0 0"}, 3},
+      // McMurdo, Vostok, Rothera.
+      {"antarctic_stations", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, 3},
+  };
+  const std::string raiz = raiz_;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    // Each on a first start of its own, as a new user's.
+    raiz_ = raiz + c.fichero + "/";
+    entorno_ = Entorno_Nuevo(raiz_);
+    const std::string base = raiz_ + c.fichero;
+    if (c.lugares.empty()) {
+      for (const char* ext : {".shp", ".shx", ".dbf"})
+        std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + c.fichero + ext, base + ext);
+    } else {
+      ASSERT_EQ(std::system(("shpcreate '" + base + "' point").c_str()), 0);
+      for (const char* lugar : c.lugares) ASSERT_EQ(std::system(("shpadd '" + base + "' " + lugar).c_str()), 0);
+    }
+    xid_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Arranca());
+    std::vector<uint16_t> abierto, todo;
+    ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(base + ".shp", abierto, 100));
+    Guarda_PPM(abierto, raiz_ + "abierto.ppm");
+    EXPECT_GE(Marcas(abierto), c.marcas) << "look at " << raiz_ << "abierto.ppm";
+    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "F3"}));
+    // All: the sample map in Sweden too.
+    EXPECT_TRUE(Estable(todo, &abierto, 100)) << "Show all did not change the view";
+    Guarda_PPM(todo, raiz_ + "todo.ppm");
+    EXPECT_GE(Marcas(todo), c.marcas) << "look at " << raiz_ << "todo.ppm";
+    EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+    EXPECT_NE(testenv::FileText(raiz_ + "home/default.cjt").find(base + ".shp"), std::string::npos)
+        << "no workspace naming the file at the exit";
+  }
+  raiz_ = raiz;
 }
 
 // While a new user's start still asks the language, a second start hands over

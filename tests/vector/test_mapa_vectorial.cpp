@@ -4,6 +4,7 @@
 // "Labels" layer, and a vector map file shown as a map and saved back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -580,21 +581,26 @@ TEST_F(MapaVectorial, VectorMapShownAsAMapSavesBack) {
 
 // A zone file in UTM (no zone stored) and a geographic one, opened as maps at
 // their label scale (10 m a pixel here): a UTM map takes the zone of its
-// extent, its corners where cs2cs puts them, and is as wide as its corners lie
-// apart in that zone; a geographic one as the extent's ground width (geod).
+// extent, its corners where cs2cs puts them, and is as wide as the extent's
+// corners reach in that zone (its frame holds them all: the degrees box is no
+// rectangle on the zone's plane); a geographic one as the extent's ground
+// width (geod), its corners the extent's.
 TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
   REQUIRE_PROJ_TOOL("cs2cs");
   REQUIRE_PROJ_TOOL("geod");
   // The fixture's extent, 1.50E 42.50N to 1.53E 42.53N, stored in single precision.
   const auto f = [](double x) { return static_cast<double>(static_cast<float>(x)); };
   const TPuntoCoord so = Pos(f(1.50), f(42.50)), ne = Pos(f(1.53), f(42.53)), centro = Pos(1.515, 42.515);
+  const TPuntoCoord no = Pos(so.lon, ne.lat), se = Pos(ne.lon, so.lat);
   const auto utm = geotest::Ejecuta("cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=31 +datum=WGS84 -f %.4f",
-                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat)});
+                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat),
+                                     geotest::Linea(no.lon, no.lat), geotest::Linea(se.lon, se.lat)});
   const auto suelo = geotest::Ejecuta("geod +ellps=WGS84 -I -f %.4f", {"42.515 1.50 42.515 1.53"});
-  ASSERT_EQ(utm.size(), 2u);
+  ASSERT_EQ(utm.size(), 4u);
   ASSERT_EQ(suelo.size(), 1u);
+  const double este_utm = std::max(utm[1][0], utm[3][0]), oeste_utm = std::min(utm[0][0], utm[2][0]);
   for (int proyeccion : {0, 1}) {
-    const double ancho_esperado = (proyeccion == 0 ? utm[1][0] - utm[0][0] : suelo[0][2]) / 10.0;
+    const double ancho_esperado = (proyeccion == 0 ? este_utm - oeste_utm : suelo[0][2]) / 10.0;
     SCOPED_TRACE(proyeccion);
     const std::string mpv = vectest::Scratch("zone_as_map.mpv");
     const std::string cmd = std::string(vectest::kPython) + " '" + testenv::FixtureDir() +
@@ -605,15 +611,24 @@ TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
     ASSERT_TRUE(m.Abre_Vectorial_Como_Mapa(mpv.c_str(), error, nullptr)) << error.Text();
     EXPECT_EQ(m.proyeccion.Tipo(), proyeccion);
     EXPECT_NEAR(m.ancho, ancho_esperado, 1.0);
-    // The corners of the picture are the extent's.
-    TPuntoCoord esquina;
-    ASSERT_TRUE(m.Pixel_a_Coord(vector2D(0, m.alto), esquina));
-    EXPECT_NEAR(esquina.lon, so.lon, 1e-8);
-    EXPECT_NEAR(esquina.lat, so.lat, 1e-8);
-    ASSERT_TRUE(m.Pixel_a_Coord(vector2D(m.ancho, 0), esquina));
-    EXPECT_NEAR(esquina.lon, ne.lon, 1e-8);
-    EXPECT_NEAR(esquina.lat, ne.lat, 1e-8);
     vector2D pixel;
+    if (proyeccion == 0) {
+      // The extent's corners lie inside the picture, two of them on its edges.
+      for (const TPuntoCoord& c : {so, ne, no, se}) {
+        ASSERT_TRUE(m.Coord_a_Pixel(c, pixel));
+        EXPECT_TRUE(pixel.x > -0.5 && pixel.y > -0.5 && pixel.x < m.ancho + 0.5 && pixel.y < m.alto + 0.5)
+            << c.lon << " " << c.lat << " at " << pixel.x << "," << pixel.y;
+      }
+    } else {
+      // The corners of the picture are the extent's.
+      TPuntoCoord esquina;
+      ASSERT_TRUE(m.Pixel_a_Coord(vector2D(0, m.alto), esquina));
+      EXPECT_NEAR(esquina.lon, so.lon, 1e-8);
+      EXPECT_NEAR(esquina.lat, so.lat, 1e-8);
+      ASSERT_TRUE(m.Pixel_a_Coord(vector2D(m.ancho, 0), esquina));
+      EXPECT_NEAR(esquina.lon, ne.lon, 1e-8);
+      EXPECT_NEAR(esquina.lat, ne.lat, 1e-8);
+    }
     ASSERT_TRUE(m.Coord_a_Pixel(centro, pixel));
     EXPECT_NEAR(pixel.x, m.ancho / 2.0, 1.0);
     EXPECT_NEAR(pixel.y, m.alto / 2.0, 1.0);
@@ -634,8 +649,8 @@ TEST_F(MapaVectorial, ZoneFilesOpenAsMapsInTheirProjection) {
 }
 
 // The size of a zone file shown as a map (1 m a pixel), by its projection's
-// kind: a Mercator or a zoned UTM map is as large as its extent in the
-// projection's metres (cs2cs), as it always was; a geographic one, and a UTM one
+// kind: a Mercator or a zoned UTM map is as large as the box its extent's
+// corners reach in the projection's metres (cs2cs); a geographic one, and a UTM one
 // whose zone is not known, as large as the extent's ground size (geod), which
 // their projected units cannot give.
 TEST_F(MapaVectorial, MapSizeFollowsTheProjectionKind) {
@@ -684,10 +699,13 @@ TEST_F(MapaVectorial, MapSizeFollowsTheProjectionKind) {
       continue;
     }
     const auto v = geotest::Ejecuta(std::string("cs2cs ") + c.cs2cs + " -f %.4f",
-                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat)});
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_NEAR(m.ancho, v[1][0] - v[0][0], 1.0);
-    EXPECT_NEAR(m.alto, v[1][1] - v[0][1], 1.0);
+                                    {geotest::Linea(so.lon, so.lat), geotest::Linea(ne.lon, ne.lat),
+                                     geotest::Linea(so.lon, ne.lat), geotest::Linea(ne.lon, so.lat)});
+    ASSERT_EQ(v.size(), 4u);
+    double x0 = v[0][0], x1 = x0, y0 = v[0][1], y1 = y0;
+    for (const auto& q : v) x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]), y0 = std::min(y0, q[1]), y1 = std::max(y1, q[1]);
+    EXPECT_NEAR(m.ancho, x1 - x0, 1.0);
+    EXPECT_NEAR(m.alto, y1 - y0, 1.0);
   }
 }
 
