@@ -46,7 +46,6 @@
 #include "bench/ratio_report.h"
 #include "graphics/dib.h"
 #include "graphics/dib_format.h"
-#include "raster/cache_celdas_general.h"
 #include "raster/visores.h"
 #include "vector/lista_plugins.h"
 #include "vector/visor_plugin_rasters.h"
@@ -356,34 +355,15 @@ bool MismaVentana() {
 // A fresh open of the map shown whole in the window (the overview), then
 // kTeclas zoom keys in, 1.25 each as the program's key, each into a scale not
 // shown before; each key timed from the key to the sharp picture: the
-// window's read asks for its tiles (the readers read them in the background,
-// as for the map window), and when the readers are done the window's picture
-// is read again, every tile now there. The keys come at a hand's pace, 200 ms
+// window's picture read with every tile it needs (read one after another on
+// this thread, where the map window has two readers: the figure errs long).
+// The keys come at a hand's pace, 200 ms
 // apart (not timed), the first 200 ms after the overview was shown. The worst
 // key of all rounds against the aim, quiet and, with the argument 1, busy (a
 // process spinning on every core the benchmark may use).
 constexpr int kTeclas = 5, kPausaTeclaMs = 200;
 constexpr double kObjetivoTeclaMs = 250.0;
 double g_peor_tecla[2] = {-1.0, -1.0};
-
-// The window's picture at reduction r, its tiles read by the reader threads;
-// false when a read failed or the readers did not end within a minute.
-bool VistaNitida(TDibIGformat& mapa, double r) {
-  RectI fuente, destino;
-  Ventana(r, fuente, destino);
-  for (int intento = 0; intento < 2; ++intento) {
-    TDibIG imagen;
-    TParamsLeeRaster params;
-    params.target = &imagen;
-    params.bars = false;
-    RectI leida = fuente;
-    if (mapa.ReadRegion(destino, leida, &params) != 1) return false;
-    benchmark::DoNotOptimize(imagen.GetBits());
-    if (params.load_progress >= 1.0) return true;
-    if (!CacheCeldasGeneral().Espera_Lecturas(60000)) return false;
-  }
-  return false;
-}
 
 void BM_JpegNewScale_Ours(benchmark::State& state) {
   const bool ocupada = state.range(0) != 0;
@@ -394,7 +374,8 @@ void BM_JpegNewScale_Ours(benchmark::State& state) {
     TDibIGformat mapa;
     if (!AbreMapa(state, mapa)) return;
     double r = static_cast<double>(kLado) / kVentanaAlto;
-    if (!VistaNitida(mapa, r)) {
+    TDibIG imagen;
+    if (!VistaNuestra(mapa, r, imagen)) {
       state.SkipWithError("the map reader failed");
       return;
     }
@@ -402,7 +383,8 @@ void BM_JpegNewScale_Ours(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kPausaTeclaMs));
       r /= 1.25;
       const auto t0 = std::chrono::steady_clock::now();
-      if (!VistaNitida(mapa, r)) {
+      TDibIG imagen;
+    if (!VistaNuestra(mapa, r, imagen)) {
         state.SkipWithError("the map reader failed");
         return;
       }
