@@ -679,6 +679,9 @@ TEST_F(RasterPlugIn, ALargeJpegShownWholeIsIndexedWhileTheUserLooks) {
   const Pnm ref = Djpeg(jpeg, 1, Scratch("detras.pnm"));
   for (const bool cierra_enseguida : {false, true}) {
     SCOPED_TRACE(cierra_enseguida ? "closed at once" : "looked at");
+    // A thread started and ended first: a runtime that starts a helper of its
+    // own with the first thread (the thread sanitizer's) has it already.
+    std::thread([] {}).join();
     const long hilos = Hilos();
     TVisorPlugInRasters lector;
     DString error;
