@@ -18,6 +18,10 @@
 // printed beside it. The window at full size is compared first with the
 // library's decode.
 //
+// A zoom key into a new scale of the JPEG map: a fresh open shown whole, then
+// five keys in at a hand's pace, each timed to the sharp picture, quiet and
+// busy; the worst key is printed beside its aim, 250 ms.
+//
 // The two images are written once by the libraries themselves into the
 // folder TARVOLIN_BENCH_DATA and reused afterwards.
 #include <benchmark/benchmark.h>
@@ -33,8 +37,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/carga_cpu.h"
 #include "bench/cpu_proceso.h"
 #include "bench/mapa_sintetico.h"
 #include "bench/ratio_report.h"
@@ -279,17 +285,22 @@ bool VistaNuestra(TDibIGformat& mapa, double r, TDibIG& imagen) {
   return mapa.ReadRegion(destino, fuente, &params) == 1;
 }
 
+// A fresh open of the JPEG map through the program's map reader; false (the
+// run skipped with the reason) when it does not open.
+bool AbreMapa(benchmark::State& state, TDibIGformat& mapa) {
+  DString error;
+  if (mapa.Open(kJpeg.c_str(), error)) return true;
+  state.SkipWithError(error.Text());
+  return false;
+}
+
 void BM_JpegZoom_Ours(benchmark::State& state) {
   const long fallos = Fallos();
   const double cpu = bench::CpuProceso();
   double peor = 0;
   for (auto _ : state) {
     TDibIGformat mapa;
-    DString error;
-    if (!mapa.Open(kJpeg.c_str(), error)) {
-      state.SkipWithError(error.Text());
-      return;
-    }
+    if (!AbreMapa(state, mapa)) return;
     for (const double r : Reducciones()) {
       TDibIG imagen;
       const auto t0 = std::chrono::steady_clock::now();
@@ -339,6 +350,53 @@ bool MismaVentana() {
   return distintos == 0;
 }
 
+// ---- a new scale of the JPEG map, as a user's zoom key asks for it ----
+
+// A fresh open of the map shown whole in the window (the overview), then
+// kTeclas zoom keys in, 1.25 each as the program's key, each into a scale not
+// shown before; each key timed from the key to the sharp picture: the
+// window's picture read with every tile it needs (read one after another on
+// this thread, where the map window has two readers: the figure errs long).
+// The keys come at a hand's pace, 200 ms
+// apart (not timed), the first 200 ms after the overview was shown. The worst
+// key of all rounds against the aim, quiet and, with the argument 1, busy (a
+// process spinning on every core the benchmark may use).
+constexpr int kTeclas = 5, kPausaTeclaMs = 200;
+constexpr double kObjetivoTeclaMs = 250.0;
+double g_peor_tecla[2] = {-1.0, -1.0};
+
+void BM_JpegNewScale_Ours(benchmark::State& state) {
+  const bool ocupada = state.range(0) != 0;
+  bench::CargaCpu carga;
+  if (ocupada) carga.Empieza();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    TDibIGformat mapa;
+    if (!AbreMapa(state, mapa)) return;
+    double r = static_cast<double>(kLado) / kVentanaAlto;
+    TDibIG imagen;
+    if (!VistaNuestra(mapa, r, imagen)) {
+      state.SkipWithError("the map reader failed");
+      return;
+    }
+    for (int tecla = 0; tecla < kTeclas; ++tecla) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPausaTeclaMs));
+      r /= 1.25;
+      const auto t0 = std::chrono::steady_clock::now();
+      TDibIG imagen;
+    if (!VistaNuestra(mapa, r, imagen)) {
+        state.SkipWithError("the map reader failed");
+        return;
+      }
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_key_ms"] = ms[ms.size() / 2];
+  state.counters["worst_key_ms"] = ms.back();
+  g_peor_tecla[ocupada ? 1 : 0] = ms.back();
+}
+
 void BM_JpegWhole_Ours(benchmark::State& s) { Nuestro(s, kJpeg, false); }
 void BM_JpegWhole_Turbo(benchmark::State& s) { Referencia(s, kJpeg, false, ZonaJpeg); }
 void BM_JpegZones_Ours(benchmark::State& s) { Nuestro(s, kJpeg, true); }
@@ -360,6 +418,9 @@ BENCHMARK(BM_JpegZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(
 BENCHMARK(BM_JpegZones_Turbo)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
 // A zoom out and back in, 27 windows (against BM_JpegWhole_Turbo: one decode of the file).
 BENCHMARK(BM_JpegZoom_Ours)->Unit(benchmark::kMillisecond);
+// Four fresh opens of the map, five keys each, quiet and busy.
+BENCHMARK(BM_JpegNewScale_Ours)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMillisecond)->Iterations(4)
+    ->UseRealTime();
 BENCHMARK(BM_PngWhole_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
 BENCHMARK(BM_PngWhole_Libpng)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->MinTime(2);
 BENCHMARK(BM_PngZones_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(kCuadros);
@@ -388,7 +449,7 @@ int main(int argc, char** argv) {
   // the zoom's 27 windows at most one whole decode of the file by the library.
   // The whole decodes' names as the library gives them (their settings added).
 #define WHOLE(name) "BM_" name "/min_time:2.000/min_warmup_time:0.100"
-  return bench::RunWithRatios(argc, argv,
+  const int resultado = bench::RunWithRatios(argc, argv,
                               {{WHOLE("JpegWhole_Ours"), WHOLE("JpegWhole_Turbo"), 0.95},
                                {"BM_JpegZones_Ours/1/iterations:1", "BM_JpegZones_Turbo/1/iterations:1", 0.95},
                                {"BM_JpegZones_Ours/16/iterations:1", "BM_JpegZones_Turbo/16/iterations:1", 0.95},
@@ -397,4 +458,14 @@ int main(int argc, char** argv) {
                                {"BM_PngZones_Ours/1/iterations:1", "BM_PngZones_Libpng/1/iterations:1", 0.95},
                                {"BM_PngZones_Ours/16/iterations:1", "BM_PngZones_Libpng/16/iterations:1", 0.95}});
 #undef WHOLE
+  // The new scales' worst key beside its aim, quiet and busy.
+  if (g_peor_tecla[0] >= 0 || g_peor_tecla[1] >= 0) {
+    auto Cifra = [](double v) { return v < 0 ? std::string("not run") : std::to_string(static_cast<int>(v + 0.5)) + " ms"; };
+    const double peor = std::max(g_peor_tecla[0], g_peor_tecla[1]);
+    std::printf("\na zoom key into a new scale of the JPEG map, to the sharp picture: worst of %d keys x 4 opens, quiet %s,"
+                " busy %s  (aim < %.0f ms: %s)\n",
+                kTeclas, Cifra(g_peor_tecla[0]).c_str(), Cifra(g_peor_tecla[1]).c_str(), kObjetivoTeclaMs,
+                peor < kObjetivoTeclaMs ? "holds" : "MISSED");
+  }
+  return resultado;
 }

@@ -408,30 +408,14 @@ void Normaliza_Texto_Coordenada(DString& texto) {
       {"\xE2\x80\xAF", " "},        // narrow no-break space
       {"\xE2\x80\x89", " "},        // thin space
       {"\xE2\x88\x92", "-"},        // minus sign
+      {"\xE2\x80\x93", "-"},        // en dash, typed for a minus
+      {"\xCB\x9D", "\""},            // double acute accent, written for the second sign
   };
   // Every one of them starts with a byte above 0x7F: plain ASCII is left as it is.
   const char* t = texto.Text();
   while (*t != '\0' && static_cast<unsigned char>(*t) < 0x80) ++t;
   if (*t == '\0') return;
   for (const auto& s : kSignos) texto.Replace(s.de, s.a);
-}
-
-// A signed decimal number without letter (a degree sign may follow), read on the
-// axis the caller gives; false when the text is anything else.
-static bool Lee_Decimal_Con_Signo(DString t, bool latitud, double& valor, DString& error, bool& es_decimal) {
-  t.Replace("\xC2\xB0", "");
-  t.Replace("\xC2\xBA", "");
-  t.TrimBlanks();
-  es_decimal = Es_Numero(t.Text(), true);
-  if (!es_decimal) return false;
-  const double v = StringToDouble(t.Text());
-  if (!En_Rango(v, latitud)) {
-    error = kErrorFormato;
-    error += latitud ? "latitude beyond 90 degrees" : "longitude beyond 180 degrees";
-    return false;
-  }
-  valor = v;
-  return true;
 }
 
 bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error, TEjeSinLetra sin_letra) {
@@ -442,20 +426,14 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
   // A decimal comma, as other programs and keyboards give it, reads as the point.
   t.Replace(",", ".");
   const bool w = t.FindChar('W') >= 0, e = t.FindChar('E') >= 0, n = t.FindChar('N') >= 0, s = t.FindChar('S') >= 0;
-  if (!w && !e && !n && !s) {
-    bool es_decimal = false;
-    const bool lat = sin_letra == TEjeSinLetra::kLatitud;
-    if (sin_letra != TEjeSinLetra::kNinguno) {
-      if (Lee_Decimal_Con_Signo(t, lat, valor, error, es_decimal)) {
-        latitud = lat;
-        return true;
-      }
-      if (es_decimal) return false;
-    }
+  const bool con_letra = w || e || n || s;
+  if (!con_letra && sin_letra == TEjeSinLetra::kNinguno) {
     error = kErrorFormato;
-    error += "NO quadrant leter found: (N,S,E,W)";
+    error += "NO quadrant letter found: (N,S,E,W)";
     return false;
   }
+  // Without letter the field typed in gives the axis, and the sign the hemisphere.
+  const bool es_latitud = con_letra ? n || s : sin_letra == TEjeSinLetra::kLatitud;
   for (const char c : {'W', 'E', 'N', 'S', 'w', 'e', 'n', 's'}) t.RemoveChar(c);
   // The letter may come first and be followed by a blank ("N 41 30.75").
   t.TrimBlanks();
@@ -485,14 +463,15 @@ bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DStrin
     return false;
   }
   const double r = std::fabs(v[0]) + v[1] * kUnSesentavo + v[2] * kUnTresMilSeiscientosavo;
-  if (!En_Rango(r, n || s)) {
+  if (!En_Rango(r, es_latitud)) {
     error = kErrorFormato;
-    error += (n || s) ? "latitude beyond 90 degrees" : "longitude beyond 180 degrees";
+    error += es_latitud ? "latitude beyond 90 degrees" : "longitude beyond 180 degrees";
     return false;
   }
-  // A minus sign, a letter S or W, or both ("-41.5 S") all mean south or west.
+  // A minus sign, a letter S or W, or both ("-41.5 S") all mean south or west; the
+  // sign counts for the minutes and seconds too ("-2 10 26" is 2.174 degrees west).
   const bool negativo = v[0] < 0 || campos[0].CharAt(0) == '-' || w || s;
-  latitud = n || s;
+  latitud = es_latitud;
   valor = negativo ? -r : r;
   return true;
 }

@@ -102,7 +102,8 @@ bool Lee_Texto_Separado(TPuntoCoord& p, const DString& texto, const char* separa
 // ones the readers below take: the prime and the typographic single quotes (and the
 // acute accent and modifier prime) as "'", the double prime and the typographic double
 // quotes as '"', the ring above as the degree sign, the no-break, narrow and thin
-// spaces as a blank, and the typographic minus as '-'. Every reader of typed
+// spaces as a blank, and the typographic minus and the en dash as '-' (and the double
+// acute accent some write for the second sign as '"'). Every reader of typed
 // coordinates passes its text through it first.
 void Normaliza_Texto_Coordenada(DString& texto);
 
@@ -114,9 +115,9 @@ enum class TEjeSinLetra { kNinguno, kLatitud, kLongitud };
 // seconds separated by blanks or the degree, minute and second signs, with a
 // hemisphere letter N, S, E or W anywhere ("41\xC2\xBA30'45 N", "41 30 45 N", "2.1E",
 // "N 41 30.75"). A minus sign, the letter S or W, or both ("-41.5 S") make the value
-// south or west. Without letter, a signed decimal number alone ("57.55", "-11.52",
-// a degree sign may follow) is read on the axis `sin_letra` names, its sign giving the
-// hemisphere. The flag tells whether it was a latitude. False with an error text for
+// south or west. Without letter, the same texts with or without sign ("57.55",
+// "-11.52", "-41\xC2\xB0" "30'45\"", "-2 10 26") are read on the axis `sin_letra` names,
+// the sign giving the hemisphere. The flag tells whether it was a latitude. False with an error text for
 // a missing letter, a field that is not a number, more than three fields, minutes or
 // seconds outside 0 to 60, or a value beyond 90 (latitude) or 180 degrees.
 bool Lee_Texto_Grados(const DString& texto, bool& latitud, double& valor, DString& error,

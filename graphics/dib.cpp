@@ -436,7 +436,7 @@ void TDibIG::ApplyFilter(TFiltroDib& filter, const std::vector<const TDibIG*>* n
 int TDibIG::GetGapiSurface(const TColorIG* key, int flags1, int flags2) {
   if (surface16_ || surface32_) return 1;
   if (!block_) return 0;
-  if (GetBitsPerPixel() >= 32) return BindRGBASurface(true);
+  if (GetBitsPerPixel() >= 32) return BindRGBASurface();
   if (GetBitsPerPixel() != 16 && !ConvertDepth(16)) return 0;
   auto surface = std::make_unique<CGapiSurfaceQJX>();
   if (surface->Bind(*this, flags1, flags2) != 0) return 0;
@@ -445,19 +445,8 @@ int TDibIG::GetGapiSurface(const TColorIG* key, int flags1, int flags2) {
   return 1;
 }
 
-int TDibIG::BindRGBASurface(bool convert) {
+int TDibIG::BindRGBASurface() {
   if (surface32_) return 1;
-  if (convert && GetBitsPerPixel() == 32) {
-    const int width = GetWidth(), rows = std::abs(GetHeight());
-    for (int y = 0; y < rows; ++y) {
-      if (std::int64_t(GetRowBytes()) * y + 4 * width > pixel_bytes_) break;
-      std::uint8_t* p = RowAddress(y);
-      for (int x = 0; x < width; ++x, p += 4) {
-        const std::uint32_t word = std::uint32_t(Rgb565(p[2], p[1], p[0])) << 16 | p[3];
-        std::memcpy(p, &word, 4);
-      }
-    }
-  }
   surface32_ = std::make_unique<CGapiSurfaceAQJX>();
   return surface32_->Bind(*this) == 0 ? 1 : 0;
 }

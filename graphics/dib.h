@@ -206,12 +206,14 @@ class TDibIG {
   void CopyTo565(std::uint16_t* out, int width, int height, int stride) const;
 
   // ---- Kit surfaces (graphics/kit_surfaces.h) ----
-  // Binds the pixels to a kit surface once: 32-bit bitmaps to the RGBA surface
-  // (pixels rewritten once to RGB565 << 16 | alpha), every other depth to the
-  // 16-bit surface after conversion to 16 bits. 1 when a surface is bound, 0 when
-  // none could be (an empty bitmap, a failed conversion).
+  // Binds the pixels to a kit surface once: 32-bit bitmaps to the RGBA surface,
+  // which reads their blue, green, red and alpha bytes as they are (every other
+  // reader of the bitmap, the canvas, GetPixel and ConvertDepth among them, still
+  // finds them so after a blit), every other depth to the 16-bit surface after
+  // conversion to 16 bits. 1 when a surface is bound, 0 when none could be (an
+  // empty bitmap, a failed conversion).
   int GetGapiSurface(const TColorIG* key = nullptr, int flags1 = -1, int flags2 = -1);
-  int BindRGBASurface(bool convert);
+  int BindRGBASurface();
   CGapiSurfaceQJX* GetSurface16() const { return surface16_.get(); }
   CGapiSurfaceAQJX* GetSurface32() const { return surface32_.get(); }
 

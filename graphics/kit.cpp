@@ -11,7 +11,8 @@
 
 namespace {
 
-// What a blit reads: 16-bit pixels with an optional key, or 32-bit RGBA words.
+// What a blit reads: 16-bit pixels with an optional key, or 32-bit pixels of
+// blue, green, red and alpha bytes.
 struct BlitSource {
   const void* pixels;
   int pitch;
@@ -49,9 +50,11 @@ struct KitBlitter {
     int weight = (flags & kBltOpacity) ? Weight255(std::clamp(fx.opacity, 0, 255)) : 256;
     std::uint16_t v;
     if (src.rgba) {
-      const std::uint32_t w = static_cast<const std::uint32_t*>(src.pixels)[std::ptrdiff_t(sy) * src.pitch + sx];
-      v = static_cast<std::uint16_t>(w >> 16);
-      weight = weight * Weight255(static_cast<int>(w & 0xFF)) >> 8;
+      // The bitmap's own bytes, never rewritten for the blit: the bitmap stays
+      // what its other readers take it for.
+      const auto* p = static_cast<const std::uint8_t*>(src.pixels) + (std::ptrdiff_t(sy) * src.pitch + sx) * 4;
+      v = Rgb565(p[2], p[1], p[0]);
+      weight = weight * Weight255(p[3]) >> 8;
     } else {
       v = static_cast<const std::uint16_t*>(src.pixels)[std::ptrdiff_t(sy) * src.pitch + sx];
       if (src.keyed && v == src.key) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The blitter: surfaces of RGB565 pixels (and 32-bit RGB565 << 16 | alpha pixels)
+// The blitter: surfaces of RGB565 pixels (and 32-bit blue, green, red, alpha pixels)
 // over memory they may not own, and the blits between them: scaled copies with
 // colour key, opacity and vertical mirror, rotation in hundredths of a degree about
 // the centre (or a given centre), zoom in percent, fast copies at a point and alpha

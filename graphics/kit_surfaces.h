@@ -17,7 +17,7 @@ class CGapiSurfaceQJX : public KitSurface {
   int Bind(const TDibIG& bitmap, int flags1 = -1, int flags2 = -1);
 };
 
-// Over a 32-bit bitmap whose words hold RGB565 << 16 | alpha.
+// Over a 32-bit bitmap of blue, green, red and alpha bytes, read as they are.
 class CGapiSurfaceAQJX : public KitRGBASurface {
  public:
   CGapiSurfaceAQJX() = default;

@@ -415,7 +415,7 @@ bool Lee_GPX_KML(const char* fichero, TListaElementos& lista, DString& error, TM
     return false;
   }
   if (lista.Count() == 0) {
-    error = DString("Tarvolin could not read any usefull data from ") + fichero;
+    error = DString("Tarvolin could not read any useful data from ") + fichero;
     return false;
   }
   return true;

@@ -9,8 +9,9 @@
 // back to a scale seen before asks for the same zones again. A JPEG keeps its
 // overview at 1/8, decoded whole the first time a zone needs it, from which
 // every zone reduced 8 times or more is sampled, and the index of its scan
-// (jpeg_indice.h), built as deep as the finer zones asked for so far reach,
-// from which each finer zone is decoded from its own part of its own rows of
+// (jpeg_indice.h), built as deep as the finer zones asked for so far reach
+// and, once a zone was served from the overview, on to the scan's end by a
+// thread of the image's own while the user looks at it, from which each finer zone is decoded from its own part of its own rows of
 // the file instead of from its top; the zones decoded at finer scales (and
 // PNG zones) are kept, the least recently used going first, within a bound.
 // The index takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000
@@ -36,6 +37,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -103,6 +105,21 @@ struct Imagen {
   std::mutex cerrojo_indice;  // held while the scan is indexed, so each row is indexed once
   bool indice_intentado = false;
   std::unique_ptr<jpeg_indice::Indice> indice;  // null when the file has none
+
+  // Indexes the rest of the scan once the overview is shown (IndexaDetras),
+  // so a zoom into a finer scale finds its rows indexed; stopped and waited
+  // for when the image closes. Last, so it ends before the rest goes.
+  std::atomic<bool> parar_indice{false};
+  std::once_flag indice_detras;
+  std::thread indexador;
+
+  Imagen() = default;
+  Imagen(const Imagen&) = delete;
+  Imagen& operator=(const Imagen&) = delete;
+  ~Imagen() {
+    parar_indice = true;
+    if (indexador.joinable()) indexador.join();
+  }
 };
 
 void Texto(TTextoPlugIn* t, const std::string& texto) {
@@ -520,6 +537,33 @@ bool Indexa(Imagen* img, jpeg_indice::Indice* indice, int filas, std::FILE* f) {
   return jpeg_indice::Extiende(f, indice, filas);
 }
 
+// Rows of blocks the background indexing takes at a time, the lock on the
+// index released between them so a zone's read waits for at most one step
+// (some 3 ms for 16 rows of a 10,000-pixel-wide colour image).
+constexpr int kFilasPorPaso = 16;
+
+// Starts, once, a thread that indexes the JPEG's scan on to its end from its
+// own handle of the file, a step at a time: the overview is on the screen, and
+// the finer zones a zoom asks for next then cost their decode alone. A failed
+// open or a damaged scan just ends it (the zones then index or decode as
+// before).
+void IndexaDetras(Imagen* img) {
+  std::call_once(img->indice_detras, [img] {
+    jpeg_indice::Indice* indice = IndiceDe(img);
+    if (indice == nullptr || indice->Indexadas(indice->Filas())) return;
+    img->indexador = std::thread([img, indice] {
+      std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+      if (f == nullptr) return;
+      std::setvbuf(f, nullptr, _IONBF, 0);
+      for (int filas = kFilasPorPaso; !img->parar_indice.load(std::memory_order_relaxed); filas += kFilasPorPaso) {
+        const int hasta = std::min(filas, indice->Filas());
+        if (!Indexa(img, indice, hasta, f) || hasta == indice->Filas()) break;
+      }
+      std::fclose(f);
+    });
+  });
+}
+
 // A zone of whole rows starting in the image's first two rows of blocks (the
 // index would start it at the first anyway) is decoded from the file's start
 // as fast as from the index, whose building reads its rows once more: a whole
@@ -668,6 +712,7 @@ int Zona(TRasterPlugIn* raster, int left, int right, int top, int bottom, int* p
   const Muestreo m = Muestrea(left, right, top, bottom, w, h, escala);
   if (img->guarda && escala == kEscalaVista && Vista(img)) {
     DeLaVista(img, m, bpp, peticion->pixels, peticion->bytes_fila);
+    if (img->formato == Formato::kJpeg) IndexaDetras(img);
   } else if (!img->guarda || !Recupera(img, clave, bpp, peticion)) {
     jpeg_indice::Indice* indice =
         img->guarda && img->formato == Formato::kJpeg && !DesdeArribaEntera(img, left, right, top) ? IndiceDe(img)

@@ -362,7 +362,7 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
   bool lat;
   double v;
   Lee_Texto_Grados("-3.5", lat, v, error);
-  EXPECT_EQ(S(error), "Error in format lat/lon NO quadrant leter found: (N,S,E,W)");
+  EXPECT_EQ(S(error), "Error in format lat/lon NO quadrant letter found: (N,S,E,W)");
 
   TPuntoGrados g;
   ASSERT_TRUE(Lee_Texto_LatLon(g, "2 6 0 W", "41 30 45 N", error));
@@ -381,10 +381,11 @@ TEST_F(CoordTextoTest, TypedLatitudesAndLongitudes) {
     EXPECT_FALSE(Lee_Texto_DMS_Puntos(g, malo)) << malo;
 }
 
-// A number without letter typed where the axis is known: its sign gives the
-// hemisphere, the axis's bounds hold, and what is not a signed decimal number still
-// needs its letter. Lettered texts read as before whatever the axis.
-TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
+// A value without letter typed where the axis is known, in decimal degrees or in
+// degrees, minutes and seconds: its sign (a hyphen, the typographic minus, an en
+// dash) gives the hemisphere and counts for the minutes and seconds too, and the
+// axis's bounds hold. Lettered texts read as before whatever the axis.
+TEST_F(CoordTextoTest, SignedValuesWithoutLetterOnAKnownAxis) {
   const TEjeSinLetra lat = TEjeSinLetra::kLatitud, lon = TEjeSinLetra::kLongitud;
   struct {
     const char* texto;
@@ -404,7 +405,21 @@ TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
       {"90.0001", lat, false, false, 0},
       {"-180.5", lon, false, false, 0},
       {"1" "000000000000000000000000000000000000000000000000000000000000000000000000", lon, false, false, 0},
-      {"41 30 45", lat, false, false, 0},  // degrees, minutes and seconds still need a letter
+      {"41 30 45", lat, true, true, 41.5125},
+      {"-2 10 26", lon, true, false, -(2 + 10 / 60.0 + 26 / 3600.0)},
+      {"-41\xC2\xB0" "30\xE2\x80\xB2" "45\xE2\x80\xB3", lat, true, true, -41.5125},
+      {"\xE2\x88\x92" "33\xC2\xB0 52\xE2\x80\xB2 08\xE2\x80\xB3", lat, true, true, -(33 + 52 / 60.0 + 8 / 3600.0)},
+      {"-41\xC2\xBA" "30'45\"", lat, true, true, -41.5125},
+      {"-0 30", lat, true, true, -0.5},  // the sign of a zero degree still counts
+      {"\xE2\x80\x93" "41.5", lat, true, true, -41.5},  // an en dash
+      {"\xE2\x80\x93" "2 6", lon, true, false, -2.1},
+      {"41\xC2\xB0" "30\xE2\x80\xB2" "45\xCB\x9D", lat, true, true, 41.5125},  // double acute as seconds
+      {"-91 0 0", lat, false, false, 0},
+      {"-179 60 1", lon, false, false, 0},  // seconds and minutes past 60
+      {"-180 0 1", lon, false, false, 0},
+      {"-2 -10 26", lon, false, false, 0},  // a sign on the minutes
+      {"- 2 10", lon, false, false, 0},
+      {"41 30 45 12", lat, false, false, 0},
       {"57,55", lat, true, true, 57.55},  // a decimal comma
       {"\xE2\x88\x92" "151,2093", lon, true, false, -151.2093},  // the typographic minus
       {"5x7", lat, false, false, 0},
@@ -450,7 +465,10 @@ TEST_F(CoordTextoTest, SignedNumbersWithoutLetterOnAKnownAxis) {
   TPuntoGrados g;
   DString error;
   EXPECT_FALSE(Lee_Texto_LatLon(g, "200", "10", error));  // no latitude of 200 degrees
-  EXPECT_FALSE(Lee_Texto_LatLon(g, "41.5", "41 30", error));
+  EXPECT_FALSE(Lee_Texto_LatLon(g, "41.5", "181 30", error));
+  ASSERT_TRUE(Lee_Texto_LatLon(g, "-41 30 45", "-2 10 26", error)) << error.Text();
+  EXPECT_NEAR(g.y, -41.5125, 1e-12);
+  EXPECT_NEAR(g.x, -(2 + 10 / 60.0 + 26 / 3600.0), 1e-12);
 }
 
 // Coordinates as web pages, word processors and phones write them, pasted into a

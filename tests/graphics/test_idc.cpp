@@ -281,6 +281,35 @@ TEST_F(IDCTest, RotatableImagesDrawKeyed) {
   EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), Rgb565(kBlue565)), 100 * 80);
 }
 
+// A 32-bit picture drawn through the blitter is still the same picture for
+// every reader afterwards: its pixels, the canvas over it (the overview's way
+// of drawing a map) and its conversion to 16 bits (the turned view's way).
+// Bound in the blitter's own word layout, it read as blue with no green.
+TEST_F(IDCTest, A32BitPictureKeepsItsColoursAfterABlit) {
+  const TColorIG colores[] = {TColorIG(200, 150, 40), TColorIG(10, 250, 90), TColorIG(255, 255, 255),
+                              TColorIG(0, 0, 0)};
+  TDibIG rgba;
+  ASSERT_EQ(rgba.Create(4, -1, 32), 1);
+  for (int x = 0; x < 4; ++x) {
+    rgba.SetPixel(x, 0, colores[x]);
+    rgba.GetBits()[4 * x + 3] = 0xFF;
+  }
+  Begin(true, kBlue565);
+  ASSERT_TRUE(dc_.DrawDib(RectI(0, 0, 4, 1), RectI(0, 0, 4, 1), &rgba));
+  End(true);
+  ASSERT_NE(rgba.GetSurface32(), nullptr);
+  MemoryDC otra;
+  ASSERT_TRUE(otra.Create(4, 1));
+  ASSERT_TRUE(otra.GetDC()->StretchBlt(0, 0, 4, 1, *rgba.GetMemoryDC(nullptr), 0, 0, 4, 1, kSrcCopy));
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(rgba.GetPixel(x, 0), colores[x]) << x;
+    EXPECT_EQ(Rgb565(C().GetPixel(x, 0)), Rgb565(colores[x])) << x;
+    EXPECT_EQ(Rgb565(otra.GetDC()->GetPixel(x, 0)), Rgb565(colores[x])) << x;
+  }
+  ASSERT_TRUE(rgba.ConvertDepth(16));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(rgba.GetPixelValue(x, 0), Rgb565(colores[x])) << x;
+}
+
 TEST_F(IDCTest, DrawDibExEffects) {
   ASSERT_EQ(dc_.BeginBackBuffer(&C()), 1);
   dc_.Clear(kBlue565);

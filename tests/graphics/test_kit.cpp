@@ -102,12 +102,13 @@ TEST_F(KitTest, TurnsAndZoom) {
 
 TEST_F(KitTest, AlphaBlitsBlendByEachPixel) {
   struct Rgba : KitRGBASurface {
-    std::vector<std::uint32_t> words{0xF80000FFu, 0xF8000000u, 0x07E00080u};
+    // Blue, green, red and alpha bytes: opaque red, transparent red, green half-covering.
+    std::vector<std::uint8_t> bytes{0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0x80};
     Rgba() {
       desc_.width = 3;
       desc_.height = 1;
       desc_.pitch = 3;
-      desc_.pixels = words.data();
+      desc_.pixels = bytes.data();
     }
   } rgba;
   EXPECT_EQ(dst_.AlphaBltFast(0, 0, rgba, nullptr, 0), kKitOk);

@@ -71,7 +71,7 @@ TEST_F(LectorGPXKMLTest, GpxWithNothingUsefulIsAnError) {
   const std::string ruta = Temporal("vacio.gpx");
   EscribeBytes(ruta, "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk></trk></gpx>");
   EXPECT_FALSE(Lee_GPX_KML(ruta.c_str(), lista, error, nullptr));
-  EXPECT_EQ(std::string(error.Text()), "Tarvolin could not read any usefull data from " + ruta);
+  EXPECT_EQ(std::string(error.Text()), "Tarvolin could not read any useful data from " + ruta);
 }
 
 TEST_F(LectorGPXKMLTest, GpsbabelKmlGivesTracksThenSetsWithColours) {

@@ -82,6 +82,12 @@ TEST_F(Coordenadas, TypedTextsAreStoredAsCs2csReadsThem) {
        grados, "2d6'30.5\"W 41d30'45\"N"},
       {1, "41\xC2\xB0" "30\xE2\x80\x99" "45\xE2\x80\x9D" "N", "2\xC2\xB0\xC2\xA0" "6\xE2\x80\x99\xC2\xA0" "W\xC2\xA0", "",
        -1, grados, "2d6'W 41d30'45\"N"},
+      // Signed degrees, minutes and seconds, with primes, the typographic minus, an
+      // en dash or the double acute for the seconds.
+      {1, "-41\xC2\xB0" "30\xE2\x80\xB2" "45\xE2\x80\xB3", "-2 10 26", "", -1, grados, "-2d10'26\" -41d30'45\""},
+      {1, "\xE2\x88\x92" "33\xC2\xB0 52\xE2\x80\xB2 08\xE2\x80\xB3", "151\xC2\xB0 12\xE2\x80\xB2 33\xCB\x9D", "",
+       -1, grados, "151d12'33\" -33d52'8\""},
+      {1, "\xE2\x80\x93" "41.5", "\xE2\x80\x93" "2 6", "", -1, grados, "-2d6' -41.5"},
       {0, "430124\xC2\xA0", "\xE2\x80\xAF" "4581234", "31T", -1, utm31, "430124 4581234"},
       {2, "-1233456", "5012345", "", -1, "cs2cs +proj=merc +R=6378137" + a_grados, "-1233456 5012345"},
   };
@@ -190,7 +196,7 @@ TEST_F(Coordenadas, BadTextsKeepTheDialogWithTheirMessage) {
       {0, "430124m", "4581234", "31T", "", "Error in the coordinates: 430124m: not a number"},
       {1, "", "2.1E", "", "", "Error in the Y coordinate: it is empty"},
       {1, "41.5N", "", "", "", "Error in the X coordinate: it is empty"},
-      {1, "41 30", "2.1E", "", "", "Error in the coordinates: "},     // no hemisphere letter
+      {1, "41 30 45 12", "2.1E", "", "", "Error in the coordinates: "},  // four parts
       {1, "41.5x", "2.1", "", "", "Error in the coordinates: "},
       {1, "90.5", "2.1", "", "", "Error in the coordinates: "},       // a signed number beyond its axis
       {1, "41.5", "-180.25", "", "", "Error in the coordinates: "},

@@ -119,13 +119,16 @@ TEST_F(HojaBaliza, CancelKeepsThePositionAndAnEmptyRadiusIsNone) {
   EXPECT_FLOAT_EQ(baliza_->radio, -1.0f);
 }
 
-// Numbers typed as users type them, without hemisphere letter: each field's
-// own axis, the sign giving the hemisphere.
+// Numbers and degrees, minutes and seconds typed as users type them, without
+// hemisphere letter: each field's own axis, the sign giving the hemisphere.
 TEST_F(HojaBaliza, SignedNumbersAreReadOnTheirFieldsAxis) {
   const struct {
     const char *lat, *lon;
     double latitud, longitud;
-  } filas[] = {{"57.55", "11.52", 57.55, 11.52}, {"-33.8688", "-151.2093", -33.8688, -151.2093}};
+  } filas[] = {{"57.55", "11.52", 57.55, 11.52},
+               {"-33.8688", "-151.2093", -33.8688, -151.2093},
+               {"\xE2\x88\x92" "33\xC2\xB0 52\xE2\x80\xB2 08\xE2\x80\xB3", "-2 10 26", -(33 + 52 / 60.0 + 8 / 3600.0),
+                -(2 + 10 / 60.0 + 26 / 3600.0)}};
   for (const auto& f : filas) {
     SCOPED_TRACE(f.lat);
     guitest::DialogScript guion;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +25,7 @@
 #include "raster/mapa.h"
 #include "raster/visores.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/raster/mapas_util.h"
 #include "tests/vector/plugin_util.h"
 #include "vector/lista_plugins.h"
@@ -656,6 +658,49 @@ TEST_F(RasterPlugIn, AZoneDeepInALargeJpegReadsItsOwnRows) {
   // them the stretches that hold its 512 columns and a margin either side,
   // 1024 of 4160 columns at most.
   EXPECT_LT(BytesLeidos() - antes, tamano / 25) << "of " << tamano << " bytes";
+}
+
+// The threads of this process.
+long Hilos() {
+  return static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                         std::filesystem::directory_iterator()));
+}
+
+// A large JPEG shown whole (its zone sampled from the overview) has its scan
+// indexed on to the end while the user looks at it, by a thread of the image's
+// own: the file is read once more in the background, and a zone at full size
+// deep in the image then reads only its own rows, djpeg's pixels. An image
+// closed while that thread indexes closes at once.
+TEST_F(RasterPlugIn, ALargeJpegShownWholeIsIndexedWhileTheUserLooks) {
+  if (!testenv::HaveTool("djpeg")) MISSING_REFERENCE() << "djpeg (libjpeg-turbo-progs) not installed";
+  const std::string jpeg = Scratch("detras.jpg");
+  ASSERT_TRUE(Convert("'" + fuente_ + "' -scale 4160x4128! -quality 85 -sampling-factor 2x2 '" + jpeg + "'"));
+  const auto tamano = static_cast<long long>(Bytes(jpeg).size());
+  const Pnm ref = Djpeg(jpeg, 1, Scratch("detras.pnm"));
+  for (const bool cierra_enseguida : {false, true}) {
+    SCOPED_TRACE(cierra_enseguida ? "closed at once" : "looked at");
+    // A thread started and ended first: a runtime that starts a helper of its
+    // own with the first thread (the thread sanitizer's) has it already.
+    std::thread([] {}).join();
+    const long hilos = Hilos();
+    TVisorPlugInRasters lector;
+    DString error;
+    ASSERT_TRUE(lector.Open(jpeg.c_str(), error, 1)) << error.Text();
+    ASSERT_FALSE(lector.Es_Pequena());
+    TDibIG zona;
+    ASSERT_NO_FATAL_FAILURE(LeeZona(lector, RectI(0, 0, 4160, 4128), 520, 516, zona));
+    if (cierra_enseguida) continue;
+    const long long antes = BytesLeidos();
+    ASSERT_GE(antes, 0) << "/proc/self/io";
+    // The indexing thread ends when the scan is indexed.
+    ASSERT_TRUE(testenv::WaitUntil([&] { return Hilos() == hilos; }, std::chrono::seconds(60)));
+    EXPECT_GE(BytesLeidos() - antes, tamano * 9 / 10) << "read after the overview, of " << tamano << " bytes";
+    const long long indexado = BytesLeidos();
+    const RectI hondo(2048, 3584, 2560, 4096);
+    ASSERT_NO_FATAL_FAILURE(LeeZona(lector, hondo, 512, 512, zona));
+    EXPECT_LT(BytesLeidos() - indexado, tamano / 25) << "of " << tamano << " bytes";
+    EXPECT_EQ(Diferentes(Pixeles(zona, false), Recorte(ref.rgb, ref.ancho, 3, hondo.left, hondo.top, 512, 512)), 0);
+  }
 }
 
 // The scan of a large JPEG is indexed only as deep as its zones reach: a
