@@ -133,7 +133,11 @@ bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& er
     return false;
   }
   // The file's routes and tracks go back as read, after the set's waypoints.
-  std::unique_ptr<TItemXML> resto = Copia_XML(leido, {"wpt", "rte", "trk"});
+  // A file that is gone gets the header the set was read with, whose
+  // namespaces its waypoints' extensions name.
+  const TItemXML* documento = set.Documento_GPX().get();
+  std::unique_ptr<TItemXML> resto =
+      Copia_XML(FileExists(fichero) || documento == nullptr ? leido : *documento, {"wpt", "rte", "trk"});
   TLimitesGrados box;
   bool hay = set.Limites_WGS84(box);
   for (int i = 0; i < leido.Num_Hijos(); ++i)

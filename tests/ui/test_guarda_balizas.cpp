@@ -26,6 +26,7 @@
 #include "app/interfaz_programas.h"
 #include "app/recuperacion.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "platform/property_sheet.h"
@@ -35,6 +36,7 @@
 #include "services/idioma.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/xvfb.h"
 #include "tests/ui/file_browser_script.h"
@@ -236,6 +238,7 @@ TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
     esperada.balizas.push_back("ADDED2");
     EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
     EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
+    EXPECT_TRUE(testenv::GpxValido(fichero));
 
     cajas_.textos.clear();
     principal_->Comando(414, DString());  // close every waypoint file
@@ -506,6 +509,7 @@ TEST_F(GuardaBalizas, SaveAllWritesOnlyTheFilesThatChanged) {
     const std::string texto = testenv::FileText(f);
     EXPECT_NE(texto.find("lat=\"40.25000000\""), std::string::npos) << texto;
     EXPECT_EQ(testenv::FileText(f + ".BAK"), textos[static_cast<size_t>(editado)]);
+    EXPECT_TRUE(testenv::GpxValido(f));
   }
 }
 
@@ -564,6 +568,7 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
   EXPECT_EQ(Gpx_Gpsbabel(fichero), babel);
   EXPECT_EQ(Canonica(fichero), canonica);
   EXPECT_EQ(testenv::FileText(fichero + ".BAK"), original);
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 
   ASSERT_EQ(Peticion("P|Spring,-116.955,36.435,1300.5"), "A|");
   const int i = set->Busca_Baliza("Spring");
@@ -590,6 +595,100 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
             Sin_Hora_Ni_Limites(Cambia(Cambia(canonica, "<wpt lat=\"36.43\" lon=\"-116.95\">",
                                               "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"),
                                        "<name>Spring</name>", "<name>Well</name>")));
+}
+
+// The version a GPX file says, as xmllint reads it.
+std::string Version_Gpx(const std::string& fichero) {
+  std::string v;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", "string(/*/@version)", fichero}, v)) << fichero;
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// GPX 1.0 files (gpsbabel's of a flight's waypoints, route and tracks and of
+// a grid's waypoints, and one with every field of the format, written by hand
+// for this test, public domain), each handed over by "D|", a waypoint moved
+// by "P|", the file written by Save all (502), then the set saved as another
+// file by Save waypoints as... (407) and a route by Save route as... (866):
+// every file written says GPX 1.0 and is valid against its schema, and the
+// file with every field keeps each of them where it stood, only its time, its
+// bounds and the moved waypoint being the save's. Before, the save wrote 1.1
+// with 1.0's header elements left before the metadata.
+TEST_F(GuardaBalizas, AGpx10StaysAValidGpx10ThroughEverySave) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("gpx10");
+  int n = 0;
+  for (const std::string& origen :
+       {testenv::SharedTestdata() + "gpsbabel/igc1.gpx", testenv::SharedTestdata() + "gpsbabel/grid-utm~csv.gpx",
+        testenv::FixtureDir() + "elements/gpx10_all_fields.gpx"}) {
+    SCOPED_TRACE(origen);
+    const std::string base = carpeta + "f" + std::to_string(n++), fichero = base + ".gpx";
+    fs::copy_file(origen, fichero);
+    ASSERT_TRUE(testenv::GpxValido(fichero));
+    const std::string canonica = Canonica(fichero);
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    TBalizas* set = Set_De(fichero);
+    ASSERT_NE(set, nullptr);
+    const TBaliza* primera = set->Retorna_Baliza(0);
+    ASSERT_EQ(Peticion("P|" + std::string(primera->nombre.Text()) + ",-116.955,36.435,1300.5"), "A|");
+    {
+      // Its question answered Yes; a file of several kinds asks for its name once.
+      guitest::DialogScript guion;
+      if (set->Pide_Nombre_Al_Guardar()) Propone(guion, fs::path(fichero).stem().string());
+      principal_->Comando(502, DString());
+      Settle();
+    }
+    ASSERT_EQ(cajas_.textos.size(), 1u);
+    cajas_.textos.clear();
+    EXPECT_FALSE(set->Esta_Modificado());
+    EXPECT_EQ(Version_Gpx(fichero), "1.0");
+    EXPECT_TRUE(testenv::GpxValido(fichero));
+    if (n == 3) {
+      // The header's time and bounds are the save's.
+      auto Sin_Hora_Ni_Limites = [](const std::string& t) {
+        return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                                  std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+      };
+      const std::string guardada = Canonica(fichero);
+      EXPECT_EQ(guardada.find("<time>2024-05-01T08:00:00Z</time>"), std::string::npos) << "the header's time as read";
+      // Plain points are written in the program's digits, the same values.
+      std::string esperada = canonica;
+      for (const auto& [de, a] : std::vector<std::pair<std::string, std::string>>{
+               {"<wpt lat=\"36.43\" lon=\"-116.95\">", "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"},
+               {"<wpt lat=\"36.45\" lon=\"-116.93\">", "<wpt lat=\"36.45000000\" lon=\"-116.93000000\">"},
+               {"<rtept lat=\"36.44\" lon=\"-116.94\">", "<rtept lat=\"36.44000000\" lon=\"-116.94000000\">"},
+               {"<trkpt lat=\"36.44\" lon=\"-116.94\"><ele>1310</ele>",
+                "<trkpt lat=\"36.440000\" lon=\"-116.940000\"><ele>1310.0</ele>"}})
+        esperada = Cambia(esperada, de, a);
+      EXPECT_EQ(Sin_Hora_Ni_Limites(guardada), Sin_Hora_Ni_Limites(esperada));
+    }
+    {
+      guitest::DialogScript guion;
+      guion.Act(kNavegador, [&](platform::Dialog& d) {
+        d.SetItemText(kNombre, (base + "_como.gpx").c_str());
+        d.Press(platform::kIdOk);
+      });
+      principal_->Comando(407, DString());
+      Settle();
+    }
+    EXPECT_EQ(Version_Gpx(base + "_como.gpx"), "1.0");
+    EXPECT_TRUE(testenv::GpxValido(base + "_como.gpx"));
+    for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i) {
+      TRuta* ruta = visor_->Coleccion_Rutas.Ruta(i);
+      if (ruta->Comun_Propio() == nullptr || ruta->Comun_Propio()->Fichero() != fichero.c_str()) continue;
+      guitest::DialogScript guion;
+      guion.Act(kNavegador, [&](platform::Dialog& d) {
+        d.SetItemText(kNombre, (base + "_ruta.gpx").c_str());
+        d.Press(platform::kIdOk);
+      });
+      EXPECT_EQ(visor_->Accion_Elemento(866, ruta, 0), 1);
+      EXPECT_EQ(Version_Gpx(base + "_ruta.gpx"), "1.0");
+      EXPECT_TRUE(testenv::GpxValido(base + "_ruta.gpx"));
+      break;
+    }
+    EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  }
 }
 
 // A route read from a GPX file of waypoints, routes and a track, a point of it
@@ -654,6 +753,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
   EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes_de_todo);
   EXPECT_FALSE(r2->Esta_Modificado());
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 
   // The file's track, a point moved, goes back into it the same way (Save track, 752).
   ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
@@ -687,6 +787,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(sola.rutas, std::vector<std::string>{"R1/34"});
   EXPECT_TRUE(sola.balizas.empty());
   EXPECT_EQ(sola.puntos_track, 0);
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "alone.gpx"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
   DString propuesto;
   EXPECT_STREQ(r1->Retorna_Fichero_Guardar(propuesto).Text(), (carpeta + "alone.gpx").c_str());
@@ -743,6 +844,7 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
     EXPECT_EQ(visor_->Accion_Elemento(860, ruta, 0), 1);
   }
   EXPECT_EQ(Lee_Gpsbabel(carpeta + "nueva.gpx").rutas, std::vector<std::string>{"R1/35"});
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "nueva.gpx"));
   EXPECT_EQ(ruta->Nombre(), DString("R1"));
 
   guarda_como(753, track, carpeta + "paseo.gpx");
@@ -750,6 +852,7 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
   EXPECT_EQ(paseo.puntos_track, 30);
   EXPECT_TRUE(paseo.rutas.empty());
   EXPECT_EQ(Nombre_Track_Gpsbabel(carpeta + "paseo.gpx"), "Walk");
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "paseo.gpx"));
   EXPECT_EQ(track->Nombre(), DString("Walk"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
 }
@@ -956,6 +1059,8 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
   EXPECT_FALSE(set->Esta_Modificado());
   EXPECT_FALSE(fs::exists(copias[0])) << "the saved set's copy stayed";
+  EXPECT_TRUE(testenv::GpxValido(fichero));
+  EXPECT_EQ(Version_Gpx(fichero), "1.0");
   EXPECT_TRUE(fs::exists(copias[1])) << "the unsaved route's copy went";
   EXPECT_FALSE(fs::exists(copias[0] + ".BAK"));
 
