@@ -149,6 +149,8 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
   copia->texto = nodo.texto;
   copia->atributo = nodo.atributo;
   copia->declaracion = nodo.declaracion;
+  copia->comentario = nodo.comentario;
+  copia->conservado = nodo.conservado;
   for (int i = 0; i < nodo.Num_Hijos(); ++i) {
     const TItemXML& h = nodo.Hijo(i);
     if (!Es_Uno_De(h.nombre, sin)) copia->Anyade_Hijo(Copia_XML(h, sin).release());
@@ -193,9 +195,9 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
   for (int i = 0; i < leido.Num_Hijos(); ++i) {
     const TItemXML& h = leido.Hijo(i);
     const int vez = Vez(vistos, h.nombre);
-    vistos.push_back(&h);
+    if (h.conservado == 0) vistos.push_back(&h);
     std::unique_ptr<TItemXML> sale;
-    if (!Modelado(tipo, h.nombre, vez, cambiado)) {
+    if (h.conservado != 0 || !Modelado(tipo, h.nombre, vez, cambiado)) {
       sale = Copia_XML(h);
     } else {
       const int k = Escrito(h.nombre, h.Es_Atributo() ? -1 : vez);

@@ -691,6 +691,75 @@ TEST_F(GuardaBalizas, AGpx10StaysAValidGpx10ThroughEverySave) {
   }
 }
 
+// What xmllint finds at an XPath of the file (names without their namespace).
+std::string XPath(const std::string& fichero, const std::string& camino) {
+  std::string v;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << fichero << " " << camino;
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// A receiver's GPX file of waypoints (one without a symbol), a route whose
+// points have none, an empty track ("ACTIVE LOG"), a track whose second
+// segment is empty, and comments, spanning 30 N 20 W to 45.5 N 10.55 E; and a
+// file whose waypoint's name holds a control character as a reference. Each
+// handed over by "D|", a waypoint moved by "P|" and written by Save all (502):
+// the empty track and segment, the comments and every symbol stay as they
+// were (none added), the bounds hold every point (xmllint reads them), the
+// name goes back as it came, and the first file is valid GPX 1.1. Before, the
+// empty track and segment and the comments went, "Waypoint" was added as the
+// symbol of each point, the bounds left points out and the name was "A?B".
+TEST_F(GuardaBalizas, ASaveKeepsWhatTheFileHeldAndAddsNothing) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("receptor"), fichero = carpeta + "log.gpx", control = carpeta + "control.gpx";
+  std::ofstream(fichero) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Logged on the hill -->\n"
+                            "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <!-- waypoints first -->\n"
+                            "  <wpt lat=\"45.5\" lon=\"10.5\"><name>North</name></wpt>\n"
+                            "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name><cmt>no symbol</cmt></wpt>\n"
+                            "  <rte><name>Way</name><rtept lat=\"45.3\" lon=\"10.4\"><name>W1</name></rtept>"
+                            "<rtept lat=\"45.4\" lon=\"10.45\"><name>W2</name></rtept></rte>\n"
+                            "  <trk><name>ACTIVE LOG</name></trk>\n"
+                            "  <trk><name>03-OCT-10</name><trkseg><trkpt lat=\"30.1\" lon=\"-20.2\"><ele>5</ele></trkpt>"
+                            "<trkpt lat=\"30.2\" lon=\"-20.1\"/></trkseg><trkseg></trkseg></trk>\n"
+                            "</gpx>\n";
+  std::ofstream(control) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <wpt lat=\"45.5\" lon=\"10.5\"><name>A&#x1C;B</name></wpt>\n"
+                            "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name></wpt>\n</gpx>\n";
+  ASSERT_TRUE(testenv::GpxValido(fichero));
+  for (const std::string& f : {fichero, control}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(Peticion("D|" + f), "A|");
+    TBalizas* set = Set_De(f);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(Peticion("P|Plain,10.55,45.25,100"), "A|");
+    guitest::DialogScript guion;
+    if (set->Pide_Nombre_Al_Guardar()) Propone(guion, fs::path(f).stem().string());
+    principal_->Comando(502, DString());
+    Settle();
+    EXPECT_FALSE(set->Esta_Modificado());
+  }
+  const std::string texto = testenv::FileText(fichero);
+  EXPECT_TRUE(testenv::GpxValido(fichero));
+  EXPECT_NE(texto.find("<!-- Logged on the hill -->"), std::string::npos) << texto;
+  EXPECT_LT(texto.find("<!-- waypoints first -->"), texto.find("<wpt ")) << texto;
+  EXPECT_EQ(texto.find("<sym>"), std::string::npos) << texto;
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'])"), "2");
+  EXPECT_EQ(XPath(fichero, "string(/*/*[local-name()='trk'][1]/*[local-name()='name'])"), "ACTIVE LOG");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][1]/*)"), "1");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'])"), "2");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'][2]/*)"), "0");
+  const std::string limites = "/*/*[local-name()='metadata']/*[local-name()='bounds']/@";
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlat)"), "45.5");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlat)"), "30.1");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlon)"), "10.55");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlon)"), "-20.2");
+  const std::string escrito = testenv::FileText(control);
+  EXPECT_NE(escrito.find("<name>A&#x1C;B</name>"), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find("<sym>"), std::string::npos) << escrito;
+}
+
 // A route read from a GPX file of waypoints, routes and a track, a point of it
 // deleted, saved by the route's Save (860): the browser proposes that file, and
 // OK writes it whole (gpsbabel reads its waypoints, the other routes and the
@@ -989,9 +1058,11 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 // names the file and the route; a question ended unanswered
 // (the session ending again) keeps it for the start after. There, Yes puts
 // the edits back in the user's file's place, its other routes opened with it,
-// the route by its name; Save all (406) asks for the file, proposing the
-// user's own, and writes it whole (gpsbabel); the set's copy then goes. The
-// next end's copy of the route, still unsaved, replaces its earlier one.
+// the route by its name; Save waypoints (406) asks for the file, proposing the
+// user's own, and writes it whole (gpsbabel), valid GPX 1.0 as it was, the
+// route's points without a symbol added; the set and the route, both in the
+// file as they stand, are saved and their copies go. Save all (502) then asks
+// nothing, and the next end keeps no copy.
 TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   const std::string fichero = Carpeta("recuperado") + "tour.gpx";
   std::ofstream(fichero) << Gpx_Rutas();
@@ -1058,21 +1129,28 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   esperada.rutas[1] = "R1/35";
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
   EXPECT_FALSE(set->Esta_Modificado());
-  EXPECT_FALSE(fs::exists(copias[0])) << "the saved set's copy stayed";
   EXPECT_TRUE(testenv::GpxValido(fichero));
   EXPECT_EQ(Version_Gpx(fichero), "1.0");
-  EXPECT_TRUE(fs::exists(copias[1])) << "the unsaved route's copy went";
+  EXPECT_EQ(XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
+  // The file holds the route as it stands too: it is saved, its copy goes.
+  TRuta* recuperada = nullptr;
+  for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)
+    if (visor_->Coleccion_Rutas.Ruta(i)->Nombre() == "R1") recuperada = visor_->Coleccion_Rutas.Ruta(i);
+  ASSERT_NE(recuperada, nullptr);
+  EXPECT_FALSE(recuperada->Esta_Modificado());
+  for (const std::string& c : copias) EXPECT_FALSE(fs::exists(c)) << c;
   EXPECT_FALSE(fs::exists(copias[0] + ".BAK"));
 
-  // Another end: the route, still unsaved, gets a new copy, which replaces the
-  // one it came from.
+  // Save all asks for nothing: all was saved.
+  {
+    guitest::DialogScript guion;  // no browser
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  // Another end keeps no copy.
   visor_->Termina_Sesion();
-  EXPECT_FALSE(fs::exists(copias[1]));
-  const std::vector<TCopiaRecuperacion> pendientes = TRecuperacion().Pendientes();
-  ASSERT_EQ(pendientes.size(), 1u);
-  EXPECT_EQ(pendientes[0].copia, DString((carpeta + "R1-2.rte").c_str()));
-  EXPECT_EQ(pendientes[0].original, DString(fichero.c_str()));
-  EXPECT_EQ(pendientes[0].nombre, DString("R1"));
+  EXPECT_TRUE(TRecuperacion().Pendientes().empty());
 }
 
 // A GPX file of waypoints, routes and a track opened by "D|", a waypoint
