@@ -10,6 +10,7 @@
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
 #include "core/filenames.h"
+#include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/elemento_gps.h"
 #include "elements/fichero_comun.h"
@@ -96,6 +97,30 @@ void Lleva_A(TDatos_Tarvolin& modelo, TElementoGPS* e, int indice) {
     default: {
       std::lock_guard<std::recursive_mutex> tracks(modelo.Cerrojo_Tracks());
       if (modelo.Coleccion_Tracks.Quita_Hijo(e)) modelo.Coleccion_Tracks.Anyade_Track(static_cast<TVolGPS*>(e), indice);
+      break;
+    }
+  }
+}
+
+// What the user's file held of the element that the copy's format does not
+// keep (a route copy's points lose their GPX fields): taken from the file's
+// element, each point's from the point of its name, so that the save into the
+// file writes them back and adds nothing.
+void Conserva_Leido_GPX(const TElementoGPS& anterior, TElementoGPS& e) {
+  if (!e.Leido_GPX()) e.Pon_Leido_GPX(anterior.Leido_GPX());
+  if (!e.Documento_GPX()) e.Pon_Documento_GPX(anterior.Documento_GPX());
+  if (e.Tipo() != kTipoRuta && e.Tipo() != kTipoBalizas) return;
+  const auto& de = static_cast<const TBalizas&>(anterior);
+  auto& a = static_cast<TBalizas&>(e);
+  std::vector<bool> tomado(static_cast<size_t>(de.Num_Balizas()), false);
+  for (int i = 0; i < a.Num_Balizas(); ++i) {
+    TBaliza* b = a.Retorna_Baliza(i);
+    if (b->Leido_GPX()) continue;
+    for (int k = 0; k < de.Num_Balizas(); ++k) {
+      const TBaliza* o = de.Retorna_Baliza(k);
+      if (tomado[static_cast<size_t>(k)] || !o->Leido_GPX() || o->nombre != b->nombre) continue;
+      b->Pon_Leido_GPX(o->Leido_GPX());
+      tomado[static_cast<size_t>(k)] = true;
       break;
     }
   }
@@ -221,6 +246,7 @@ TElementoGPS* TRecuperacion::Recupera(const TCopiaRecuperacion& c, TDatos_Tarvol
   e->Pon_Nombre((c.nombre.IsEmpty() ? c.original : c.nombre).Text());
   if (anterior != nullptr) {
     e->Pon_Fichero_Comun(anterior->Fichero_Comun());
+    Conserva_Leido_GPX(*anterior, *e);
     Quita(modelo, anterior);
   }
   // Unsaved still; the user's file may have changed since, so the save asks.

@@ -11,7 +11,6 @@
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
-#include "geodesy/rect_proy.h"
 
 namespace {
 
@@ -69,14 +68,10 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
     elementos.push_back(const_cast<TElementoGPS*>(&guardado));
   std::stable_sort(elementos.begin(), elementos.end(),
                    [](const TElementoGPS* a, const TElementoGPS* b) { return Orden_GPX(a) < Orden_GPX(b); });
-  TRectProy caja;
-  for (TElementoGPS* e : elementos) e->Anyade_Limites(caja, 0);
-  TLimitesGrados limites;
-  const bool con_limites = caja.valida && caja.Limites_WGS84(limites);
   TItemXML root("gpx");
   TTempsUTC ahora;
   ahora.SetNow();
-  Escribe_Metadata_GPX(root, ahora, con_limites ? &limites : nullptr);
+  Escribe_Metadata_GPX(root, ahora, nullptr);
   bool cambiado = false;
   for (TElementoGPS* e : elementos) {
     if (!e->Anyade_A_GPX(root)) {
@@ -85,9 +80,20 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
     }
     cambiado = cambiado || e->Esta_Modificado();
   }
+  Escribe_Limites_GPX(root);
   Funde_Documento_GPX(root, guardado, cambiado);
   TLectorXML escritor;
-  return escritor.Guarda_Fichero(comun.Fichero(), root, error);
+  if (!escritor.Guarda_Fichero(comun.Fichero(), root, error)) return false;
+  // The file now holds the others as they stand too: nothing of them is left
+  // to save (the caller clears the saved one's mark). One that asks for its
+  // file at its own save still does.
+  for (TElementoGPS* e : elementos) {
+    if (e == &guardado) continue;
+    const bool sin_fichero = e->Tiene_Flag(kFlagSinFichero);
+    e->Desmarca_Modificado();
+    if (sin_fichero) e->Pon_Flag(kFlagSinFichero);
+  }
+  return true;
 }
 
 bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error) {
@@ -98,32 +104,6 @@ bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error) {
   return true;
 }
 
-namespace {
-
-// Widens `box` (`hay`: it holds a point already) by every point of a route or
-// track as read.
-void Anyade_Puntos_Leidos(const TItemXML& nodo, TLimitesGrados& box, bool& hay) {
-  for (int i = 0; i < nodo.Num_Hijos(); ++i) {
-    const TItemXML& h = nodo.Hijo(i);
-    if (h.nombre == "trkseg") {
-      Anyade_Puntos_Leidos(h, box, hay);
-      continue;
-    }
-    if (h.nombre != "rtept" && h.nombre != "trkpt") continue;
-    const TItemXML* lat = h.Busca_Hijo("lat");
-    const TItemXML* lon = h.Busca_Hijo("lon");
-    if (lat == nullptr || lon == nullptr) continue;
-    const double y = lat->texto.ToDouble(), x = lon->texto.ToDouble();
-    if (!hay || y > box.norte) box.norte = y;
-    if (!hay || y < box.sur) box.sur = y;
-    if (!hay || x > box.este) box.este = x;
-    if (!hay || x < box.oeste) box.oeste = x;
-    hay = true;
-  }
-}
-
-}  // namespace
-
 bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& error) {
   TItemXML leido("gpx");
   TLectorXML lector;
@@ -133,18 +113,19 @@ bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& er
     return false;
   }
   // The file's routes and tracks go back as read, after the set's waypoints.
-  std::unique_ptr<TItemXML> resto = Copia_XML(leido, {"wpt", "rte", "trk"});
-  TLimitesGrados box;
-  bool hay = set.Limites_WGS84(box);
-  for (int i = 0; i < leido.Num_Hijos(); ++i)
-    if (leido.Hijo(i).nombre == "rte" || leido.Hijo(i).nombre == "trk") Anyade_Puntos_Leidos(leido.Hijo(i), box, hay);
+  // A file that is gone gets the header the set was read with, whose
+  // namespaces its waypoints' extensions name.
+  const TItemXML* documento = set.Documento_GPX().get();
+  std::unique_ptr<TItemXML> resto =
+      Copia_XML(FileExists(fichero) || documento == nullptr ? leido : *documento, {"wpt", "rte", "trk"});
   TItemXML root("gpx");
   TTempsUTC ahora;
   ahora.SetNow();
-  Escribe_Metadata_GPX(root, ahora, hay ? &box : nullptr);
+  Escribe_Metadata_GPX(root, ahora, nullptr);
   if (!set.Escribe_Balizas_XML(root, "wpt", error)) return false;
   for (int i = 0; i < leido.Num_Hijos(); ++i)
     if (leido.Hijo(i).nombre == "rte" || leido.Hijo(i).nombre == "trk") root.Anyade_Hijo(Copia_XML(leido.Hijo(i)).release());
+  Escribe_Limites_GPX(root);
   Funde_Leido_GPX(root, *resto, TTipoGPX::kDocumento);
   return lector.Guarda_Fichero(DString(fichero), root, error);
 }

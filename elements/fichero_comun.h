@@ -43,7 +43,9 @@ const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero);
 // element held of it (the waypoints, then the routes, then the tracks, as GPX
 // orders them), with what the file held that the program does not model kept
 // in place (elements/gpx_conservado.h), through a temporary file and a
-// rename. False with the reason in `error`.
+// rename; the metadata's bounds are those of every point written. The other
+// elements written are saved then (their modified marks cleared; one whose own
+// save asks for its file still asks). False with the reason in `error`.
 bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error);
 // Writes `e` alone into the GPX file `fichero` under the name it goes by, not
 // a path, and makes that file its own as a file of several elements is

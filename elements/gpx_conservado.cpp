@@ -31,6 +31,8 @@ std::span<const char* const> Orden(TTipoGPX tipo) {
                                            "sat",  "hdop", "vdop",   "pdop",        "ageofdgpsdata", "dgpsid",
                                            "extensions"};
   static constexpr const char* kDocumento[] = {"metadata", "wpt", "rte", "trk", "extensions"};
+  static constexpr const char* kDocumento10[] = {"name", "desc",     "author", "email", "url", "urlname",
+                                                 "time", "keywords", "bounds", "wpt",   "rte", "trk"};
   static constexpr const char* kMetadata[] = {"name", "desc",     "author", "copyright", "link",
                                               "time", "keywords", "bounds", "extensions"};
   static constexpr const char* kEnlace[] = {"text", "type"};
@@ -40,6 +42,7 @@ std::span<const char* const> Orden(TTipoGPX tipo) {
   static constexpr const char* kSegmento[] = {"trkpt", "extensions"};
   switch (tipo) {
     case TTipoGPX::kDocumento: return kDocumento;
+    case TTipoGPX::kDocumento10: return kDocumento10;
     case TTipoGPX::kMetadata: return kMetadata;
     case TTipoGPX::kPunto:
     case TTipoGPX::kPuntoTrack: return kPunto;
@@ -59,6 +62,9 @@ bool Modelado(TTipoGPX tipo, const DString& n, int vez, bool cambiado) {
       // An unchanged file's header and metadata stay entirely as read.
       return Es_Uno_De(n, {"wpt", "rte", "trk"}) ||
              (cambiado && Es_Uno_De(n, {"version", "creator", "xmlns", "xmlns:xsi", "xsi:schemaLocation", "metadata"}));
+    case TTipoGPX::kDocumento10:
+      return Es_Uno_De(n, {"wpt", "rte", "trk"}) ||
+             (cambiado && Es_Uno_De(n, {"version", "creator", "xmlns", "xmlns:xsi", "xsi:schemaLocation", "time", "bounds"}));
     case TTipoGPX::kMetadata: return cambiado && Es_Uno_De(n, {"time", "bounds"});
     case TTipoGPX::kPunto:
       return Es_Uno_De(n, {"lat", "lon", "ele", "time", "name", "cmt", "desc", "sym"}) || (Es(n, "link") && vez == 0);
@@ -102,7 +108,7 @@ int Decimales(const DString& texto) {
 // so the text read may stay. A written number stands for every value that
 // prints as it; an altitude passed through a float, for that float's too.
 bool Mismo_Valor(TTipoGPX tipo, const TItemXML& leido, const TItemXML& escrito, bool cabecera_leida) {
-  if (tipo == TTipoGPX::kDocumento && leido.Es_Atributo()) return cabecera_leida;
+  if ((tipo == TTipoGPX::kDocumento || tipo == TTipoGPX::kDocumento10) && leido.Es_Atributo()) return cabecera_leida;
   if (leido.texto == escrito.texto) return true;
   const DString& n = escrito.nombre;
   if (Es(n, "time")) {
@@ -143,6 +149,8 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
   copia->texto = nodo.texto;
   copia->atributo = nodo.atributo;
   copia->declaracion = nodo.declaracion;
+  copia->comentario = nodo.comentario;
+  copia->conservado = nodo.conservado;
   for (int i = 0; i < nodo.Num_Hijos(); ++i) {
     const TItemXML& h = nodo.Hijo(i);
     if (!Es_Uno_De(h.nombre, sin)) copia->Anyade_Hijo(Copia_XML(h, sin).release());
@@ -151,12 +159,17 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
 }
 
 void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bool cambiado) {
+  // A GPX 1.1 or 1.0 file keeps its version and its header (creator, schema
+  // locations) as read; one of another version is written as 1.1, with the
+  // program's header.
+  const TItemXML* version = tipo == TTipoGPX::kDocumento ? leido.Busca_Hijo("version") : nullptr;
+  const bool cabecera_leida = version != nullptr && (version->texto == "1.1" || version->texto == "1.0");
+  if (version != nullptr && version->texto == "1.0") {
+    Pasa_A_GPX_10(escrito);
+    tipo = TTipoGPX::kDocumento10;
+  }
   THijos nuevos = escrito.Suelta_Hijos();
   std::vector<bool> usado(nuevos.size(), false);
-  // A GPX 1.1 file keeps its header (creator, schema locations) as read; one of
-  // another version is written as 1.1, with the program's header.
-  const TItemXML* version = tipo == TTipoGPX::kDocumento ? leido.Busca_Hijo("version") : nullptr;
-  const bool cabecera_leida = version != nullptr && version->texto == "1.1";
   // Each written child's name and kind, and its turn among those of its name
   // (the children themselves move out as they are placed).
   std::vector<std::pair<DString, bool>> claves;
@@ -182,9 +195,9 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
   for (int i = 0; i < leido.Num_Hijos(); ++i) {
     const TItemXML& h = leido.Hijo(i);
     const int vez = Vez(vistos, h.nombre);
-    vistos.push_back(&h);
+    if (h.conservado == 0) vistos.push_back(&h);
     std::unique_ptr<TItemXML> sale;
-    if (!Modelado(tipo, h.nombre, vez, cambiado)) {
+    if (h.conservado != 0 || !Modelado(tipo, h.nombre, vez, cambiado)) {
       sale = Copia_XML(h);
     } else {
       const int k = Escrito(h.nombre, h.Es_Atributo() ? -1 : vez);
@@ -211,6 +224,45 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
     salida.insert(salida.begin() + static_cast<long>(pos), std::move(nuevos[i]));
   }
   for (auto& h : salida) escrito.Anyade_Hijo(h.release());
+}
+
+namespace {
+
+// The first "link" of a waypoint, route or route point as 1.0's "url" and
+// "urlname", which take the place of those the point held; the route's points too.
+void Enlace_A_GPX_10(TItemXML& nodo) {
+  const TItemXML* link = nodo.Busca_Hijo("link");
+  THijos hijos = nodo.Suelta_Hijos();
+  for (auto& h : hijos) {
+    if (link != nullptr && (Es(h->nombre, "url") || Es(h->nombre, "urlname"))) continue;
+    if (Es(h->nombre, "rtept")) Enlace_A_GPX_10(*h);
+    if (!Es(h->nombre, "link")) {
+      nodo.Anyade_Hijo(h.release());
+      continue;
+    }
+    if (h.get() != link) continue;
+    if (const TItemXML* href = h->Busca_Hijo("href")) nodo.Anyade_Valor("url", href->texto, false);
+    if (const TItemXML* texto = h->Busca_Hijo("text")) nodo.Anyade_Valor("urlname", texto->texto, false);
+  }
+}
+
+}  // namespace
+
+void Pasa_A_GPX_10(TItemXML& gpx) {
+  constexpr const char* kEspacio10 = "http://www.topografix.com/GPX/1/0";
+  THijos hijos = gpx.Suelta_Hijos();
+  for (auto& h : hijos) {
+    if (Es(h->nombre, "xmlns")) h->texto = kEspacio10;
+    else if (Es(h->nombre, "version")) h->texto = "1.0";
+    else if (Es(h->nombre, "xsi:schemaLocation")) h->texto = DString(kEspacio10) + " " + kEspacio10 + "/gpx.xsd";
+    if (Es(h->nombre, "metadata") && !h->Es_Atributo()) {
+      for (auto& m : h->Suelta_Hijos())
+        if (Es_Uno_De(m->nombre, {"time", "bounds"})) gpx.Anyade_Hijo(m.release());
+      continue;
+    }
+    if (Es_Uno_De(h->nombre, {"wpt", "rte"})) Enlace_A_GPX_10(*h);
+    gpx.Anyade_Hijo(h.release());
+  }
 }
 
 bool Punto_Con_Extras(const TItemXML& wpt) {

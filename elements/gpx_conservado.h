@@ -21,6 +21,7 @@ class TElementoGPS;
 // The kinds of GPX element whose children a save merges.
 enum class TTipoGPX {
   kDocumento,   // "gpx": a 1.1 file's attributes kept as read, its waypoints, routes and tracks written
+  kDocumento10, // "gpx" of a GPX 1.0 file, which stays 1.0: its header holds its time and bounds
   kMetadata,    // kept as read; its time and bounds written when the file's content changed
   kPunto,       // "wpt", "rtept": position, ele, time, name, cmt, desc, the first link, sym
   kPuntoTrack,  // "trkpt": position, ele, time
@@ -36,8 +37,16 @@ std::unique_ptr<TItemXML> Copia_XML(const TItemXML& nodo, std::initializer_list<
 
 // Merges into `escrito` (the node a writer made) what `leido` (the same
 // element as read) holds; `cambiado` tells whether the file's content changed
-// since it was read (only the document and its metadata depend on it).
+// since it was read (only the document and its metadata depend on it). A
+// document read as GPX 1.0 is written as 1.0: the written tree (1.1's form) is
+// turned into 1.0's first (Pasa_A_GPX_10).
 void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bool cambiado = true);
+
+// Turns a "gpx" tree the program wrote in GPX 1.1's form into 1.0's: the 1.0
+// namespace and version, the metadata's time and bounds as children of "gpx"
+// (1.0 has no metadata), each first "link" of a waypoint, route or route point
+// as "url" and "urlname" in place of those it held.
+void Pasa_A_GPX_10(TItemXML& gpx);
 
 // Whether a waypoint as read holds what the program's own writing of it would
 // not give back: a child it does not read, a further link or a link's type, a

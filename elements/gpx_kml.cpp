@@ -44,6 +44,35 @@ int ZoneOffset(const char* text) {
   return *sign == '-' ? -seconds : seconds;
 }
 
+void Anyade_Limites(TItemXML& metadata, const TLimitesGrados& box) {
+  TItemXML* bounds = metadata.Anyade_Elemento("bounds");
+  bounds->Anyade_Valor("maxlat", Grados6(box.norte), true);
+  bounds->Anyade_Valor("maxlon", Grados6(box.este), true);
+  bounds->Anyade_Valor("minlat", Grados6(box.sur), true);
+  bounds->Anyade_Valor("minlon", Grados6(box.oeste), true);
+}
+
+// Widens `box` (`hay`: it holds a point already) by every point under `nodo`.
+void Anyade_Puntos(const TItemXML& nodo, TLimitesGrados& box, bool& hay) {
+  for (int i = 0; i < nodo.Num_Hijos(); ++i) {
+    const TItemXML& h = nodo.Hijo(i);
+    if (h.nombre == "rte" || h.nombre == "trk" || h.nombre == "trkseg") {
+      Anyade_Puntos(h, box, hay);
+      continue;
+    }
+    if (h.nombre != "wpt" && h.nombre != "rtept" && h.nombre != "trkpt") continue;
+    const TItemXML* lat = h.Busca_Hijo("lat");
+    const TItemXML* lon = h.Busca_Hijo("lon");
+    if (lat == nullptr || lon == nullptr) continue;
+    const double y = lat->texto.ToDouble(), x = lon->texto.ToDouble();
+    if (!hay || y > box.norte) box.norte = y;
+    if (!hay || y < box.sur) box.sur = y;
+    if (!hay || x > box.este) box.este = x;
+    if (!hay || x < box.oeste) box.oeste = x;
+    hay = true;
+  }
+}
+
 }  // namespace
 
 void Escribe_Cabecera_GPX(TItemXML& root) {
@@ -65,13 +94,14 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
   TTemps segundo = time;
   segundo.seconds = std::floor(segundo.seconds);
   metadata->Anyade_Valor("time", Texto_Hora_GPX(segundo), false);
-  if (box != nullptr) {
-    TItemXML* bounds = metadata->Anyade_Elemento("bounds");
-    bounds->Anyade_Valor("maxlat", Grados6(box->norte), true);
-    bounds->Anyade_Valor("maxlon", Grados6(box->este), true);
-    bounds->Anyade_Valor("minlat", Grados6(box->sur), true);
-    bounds->Anyade_Valor("minlon", Grados6(box->oeste), true);
-  }
+  if (box != nullptr) Anyade_Limites(*metadata, *box);
+}
+
+void Escribe_Limites_GPX(TItemXML& root) {
+  TLimitesGrados box;
+  bool hay = false;
+  Anyade_Puntos(root, box, hay);
+  if (TItemXML* metadata = root.Busca_Hijo("metadata"); hay && metadata != nullptr) Anyade_Limites(*metadata, box);
 }
 
 DString Numero_Decimales_GPX(double v, int minimo, int maximo) {
@@ -164,7 +194,7 @@ bool Lee_Hora_GPX(const DString& text, TTemps& time) {
 bool Lee_Punto_KML(const TItemXML& point, TPuntoCoord& p, bool& con_altitud) {
   const TItemXML* coordinates = nullptr;
   for (int i = 0; i < point.Num_Hijos() && coordinates == nullptr; ++i)
-    if (!point.Hijo(i).Es_Atributo()) coordinates = &point.Hijo(i);
+    if (!point.Hijo(i).Es_Atributo() && point.Hijo(i).comentario == 0) coordinates = &point.Hijo(i);
   if (coordinates == nullptr || coordinates->nombre != "coordinates") return false;
   Vector<DString> parts(4, 4);
   SplitFields(coordinates->texto.Text(), ",", parts);

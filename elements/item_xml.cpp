@@ -56,6 +56,8 @@ void TItemXML::Vacia() {
   texto.Clear();
   atributo = 1;
   declaracion = 0;
+  comentario = 0;
+  conservado = 0;
 }
 
 void TItemXML::Recicla(std::vector<TItemXML*>& libres) {
@@ -67,4 +69,6 @@ void TItemXML::Recicla(std::vector<TItemXML*>& libres) {
   if (hijos_ != nullptr) hijos_->Clear(false);
   texto.Clear();
   declaracion = 0;
+  comentario = 0;
+  conservado = 0;
 }

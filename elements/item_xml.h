@@ -29,6 +29,13 @@ class TItemXML {
   DString texto;            // element text or attribute value, UTF-8
   uint8_t atributo = 1;     // a leaf with this set is written as an attribute
   uint8_t declaracion = 0;  // set on a node read from a "<?...?>" tag
+  // A comment ("<!--texto-->", the text as written), kept where it stood so that
+  // a save writes it back: 1 among its parent's children, 2 (a child of the
+  // document element) before the document element.
+  uint8_t comentario = 0;
+  // Kept as read where no modelled element stands for it (an empty "trk" or
+  // "trkseg"): a save writes it back as it is and matches no written one to it.
+  uint8_t conservado = 0;
 
   explicit TItemXML(const char* name = "") : nombre(name) {}
   ~TItemXML();
@@ -56,9 +63,9 @@ class TItemXML {
   // The first child of that exact name, or null.
   TItemXML* Busca_Hijo(const char* name) const;
   // Whether the node is written as an attribute of its parent.
-  bool Es_Atributo() const { return atributo != 0 && Num_Hijos() == 0; }
+  bool Es_Atributo() const { return atributo != 0 && comentario == 0 && Num_Hijos() == 0; }
 
-  // Deletes the children, empties name and text, sets the flags back to 1 and 0.
+  // Deletes the children, empties name and text, sets the flags back to 1, 0 and 0.
   void Vacia();
   // Hands the whole subtree below this node to `libres` for reuse and empties
   // the text and the child list; the texts keep their memory.

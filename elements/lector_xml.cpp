@@ -238,9 +238,11 @@ void MendUtf8(std::string& text) {
 }
 
 // The character of an entity name ("amp", "#38", "#x26", "#x1F600") appended to
-// out. A numeric reference gives its character in UTF-8; one to a character XML
-// does not allow (controls but tab, LF and CR; surrogates; beyond U+10FFFF) gives
-// '?', and an unknown name a blank, as the program has always read them.
+// out. A numeric reference gives its character in UTF-8, a control character
+// too (XML forbids it, yet another program wrote it: it is kept, and written
+// back as a reference); one to a character no text holds (NUL, surrogates,
+// beyond U+10FFFF) gives '?', and an unknown name a blank, as the program has
+// always read them.
 void AppendEntity(const char* name, int n, std::string& out) {
   if (n >= 2 && name[0] == '#') {
     char32_t u = 0;
@@ -259,7 +261,7 @@ void AppendEntity(const char* name, int n, std::string& out) {
       u = u * (hex ? 16 : 10) + static_cast<char32_t>(d);
       valid = u <= 0x10FFFF;
     }
-    if (valid && IsXmlChar(u)) platform::AppendUtf8(out, u);
+    if (valid && (IsXmlChar(u) || (u > 0 && u < 0x20))) platform::AppendUtf8(out, u);
     else out += '?';
     return;
   }
@@ -335,6 +337,7 @@ class Parser {
     // A UTF-8 byte order mark settles the encoding; else the declaration may,
     // when it is the first thing in the document.
     bool declaration = true;
+    std::vector<std::unique_ptr<TItemXML>> prologo;
     if (s_.Peek() == 0xEF) {
       s_.Get();
       if (s_.Get() != 0xBB || s_.Get() != 0xBF) return Fail("Err6");
@@ -352,9 +355,20 @@ class Parser {
         if (!SkipInstruction(declaration)) return false;
       } else if (next == '!') {
         s_.Get();
-        if (!SkipMarkup()) return false;
+        if (s_.Peek() != '-') {
+          if (!SkipMarkup()) return false;
+        } else {
+          TItemXML* comentario = nullptr;
+          if (!Comment(comentario)) return false;
+          if (comentario != nullptr) {
+            comentario->comentario = 2;
+            prologo.emplace_back(comentario);
+          }
+        }
       } else {
-        return ElementAfterOpen(root);
+        if (!ElementAfterOpen(root)) return false;
+        for (auto& c : prologo) root.Anyade_Hijo(c.release());
+        return true;
       }
     }
   }
@@ -457,6 +471,42 @@ class Parser {
 
   void AppendCodePage(unsigned char c, std::string& out) const {
     out.append(tabla_->utf8[c], tabla_->len[c]);
+  }
+
+  // After "<!" with '-' next: a comment, as a node (null when its text is
+  // longer than a comment kept may be: it is skipped then).
+  bool Comment(TItemXML*& node) {
+    node = nullptr;
+    s_.Get();
+    if (!Expect("-")) return false;
+    static constexpr size_t kMaxComentario = 1 << 16;
+    std::string texto;
+    bool largo = false;
+    for (;;) {
+      const int c = s_.Get();
+      if (c < 0) return Fail("EOF");
+      if (!largo) texto.push_back(static_cast<char>(c));
+      if (c == '>' && !largo && texto.size() >= 3 && texto.compare(texto.size() - 3, 3, "-->") == 0) break;
+      if (!largo && texto.size() > kMaxComentario) {
+        largo = true;
+        if (!SkipPast("-->", false)) return false;
+        return true;
+      }
+    }
+    texto.resize(texto.size() - 3);
+    if (utf8_) {
+      MendUtf8(texto);
+    } else {
+      std::string decodificado;
+      for (const char ch : texto) AppendCodePage(static_cast<unsigned char>(ch), decodificado);
+      texto.swap(decodificado);
+    }
+    node = NewNode();
+    node->nombre = "!--";
+    node->atributo = 0;
+    node->comentario = 1;
+    node->texto.Assign(texto.data(), static_cast<int>(texto.size()));
+    return true;
   }
 
   // After "<!": a comment, or a declaration such as DOCTYPE with an optional
@@ -699,6 +749,10 @@ class Parser {
         if (s_.Peek() == '[') {
           s_.Get();
           if (!ReadCData(cur->texto)) return discard();
+        } else if (s_.Peek() == '-') {
+          TItemXML* comentario = nullptr;
+          if (!Comment(comentario)) return discard();
+          if (comentario != nullptr) Attach(open, comentario);
         } else if (!SkipMarkup()) {
           return discard();
         }
@@ -738,10 +792,11 @@ class Parser {
 
 // ---- Writer ----
 
-// The text in UTF-8 with the markup characters escaped. A character XML 1.0
-// cannot hold (a control other than tab, LF and CR; U+FFFE, U+FFFF) becomes '?',
-// and a byte that is not valid UTF-8 its StrayByte character, so
-// what is written is always well-formed UTF-8.
+// The text in UTF-8 with the markup characters escaped. A control character
+// other than tab, LF and CR, which XML 1.0 does not allow, was read so
+// (another program wrote it) and goes back as the reference it came as
+// ("&#x1C;"); U+FFFE and U+FFFF become '?', and a byte that is not valid UTF-8
+// its StrayByte character, so what is written is always UTF-8.
 void AppendEscaped(const DString& text, std::string& out) {
   const char* p = text.Text();
   const char* end = p + text.Length();
@@ -770,13 +825,28 @@ void AppendEscaped(const DString& text, std::string& out) {
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
-      default: out += c < 0x20 ? '?' : static_cast<char>(c);
+      default:
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789ABCDEF";
+          out += "&#x";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+          out += ';';
+        } else {
+          out += static_cast<char>(c);
+        }
     }
   }
 }
 
 void WriteElement(const TItemXML& node, int depth, std::string& out) {
   out.append(2 * depth, ' ');
+  if (node.comentario != 0) {
+    out += "<!--";
+    out += node.texto.Text();
+    out += "-->\r\n";
+    return;
+  }
   out += '<';
   out += node.nombre.Text();
   const int n = node.Num_Hijos();
@@ -801,7 +871,7 @@ void WriteElement(const TItemXML& node, int depth, std::string& out) {
     out += "\r\n";
     for (int i = 0; i < n; ++i) {
       const TItemXML& child = node.Hijo(i);
-      if (!child.Es_Atributo()) WriteElement(child, depth + 1, out);
+      if (!child.Es_Atributo() && child.comentario != 2) WriteElement(child, depth + 1, out);
     }
     out.append(2 * depth, ' ');
   }
@@ -922,6 +992,8 @@ bool TLectorXML::Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error)
 
 void TLectorXML::Escribe_Documento(const TItemXML& root, std::string& out) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
+  for (int i = 0; i < root.Num_Hijos(); ++i)
+    if (root.Hijo(i).comentario == 2) WriteElement(root.Hijo(i), 0, out);
   WriteElement(root, 0, out);
 }
 

@@ -9,7 +9,8 @@
 // Every text in the tree is UTF-8. A document is read as UTF-8 unless its XML
 // declaration names a single-byte code page (ISO-8859-1, windows-1252,
 // windows-1251, KOI8-R...), which is decoded; a numeric character reference gives
-// its character (a control other than tab, LF and CR gives '?'). A byte that is
+// its character (a control character too, which is written back as a reference;
+// NUL and the characters no text holds give '?'). A byte that is
 // not valid UTF-8 is read as its Windows-1252 character, so a tree read is always
 // valid UTF-8. Documents are written in UTF-8, whatever they were read in.
 //

@@ -254,7 +254,10 @@ bool Lee_GPX_Elementos(const char* fichero, TListaElementos& lista, DString& err
   }
   set->Termina_Lectura_XML();
   // The document element less what was read into elements: its attributes,
-  // metadata and extensions, for every save into the file to write back.
+  // metadata and extensions, for every save into the file to write back; a
+  // "trk" left there held no points (a receiver's empty log) and goes back as it is.
+  for (int i = 0; i < raiz.Num_Hijos(); ++i)
+    if (raiz.Hijo(i).nombre == "trk") raiz.Hijo(i).conservado = 1;
   const std::shared_ptr<const TItemXML> documento = Copia_XML(raiz);
   set->Pon_Documento_GPX(documento);
   for (auto& e : leidos) e->Pon_Documento_GPX(documento);

@@ -391,7 +391,9 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   // as a tree. `pide` is asked at a trk's first point for the track its points
   // go to (null: they are skipped); `fin` gets each trk as it ends (its name
   // and description still in it) with that track, null when the trk had no
-  // point. `otros` (may be null) takes the document element's other children.
+  // point, which then stays in the document element; a "trkseg" that held no
+  // point is marked kept as read (TItemXML::conservado). `otros` (may be null)
+  // takes the document element's other children.
   using Pide_Track = std::function<TVolGPS*()>;
   using Fin_Track = std::function<void(TVolGPS* track, const TItemXML& trk)>;
   static void Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Track fin,

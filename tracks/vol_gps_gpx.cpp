@@ -14,7 +14,6 @@
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
-#include "geodesy/rect_proy.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -34,11 +33,9 @@ bool TVolGPS::Guarda_GPX(DString& error) {
   TItemXML root("gpx");
   TTempsUTC ahora;
   ahora.SetNow();
-  TRectProy caja;
-  TLimitesGrados g;
-  const bool con_caja = Anyade_Limites_Puntos(caja, 0, -1) && caja.valida && caja.Limites_WGS84(g);
-  Escribe_Metadata_GPX(root, ahora, con_caja ? &g : nullptr);
+  Escribe_Metadata_GPX(root, ahora, nullptr);
   Escribe_GPX(*root.Anyade_Elemento("trk"));
+  Escribe_Limites_GPX(root);
   Funde_Documento_GPX(root, *this, Esta_Modificado());
   TLectorXML escritor;
   if (!escritor.Guarda_Fichero(Nombre(), root, error)) return false;
@@ -93,8 +90,12 @@ void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Tr
   lector.Pon_Consumidor_Interior([e, pide, &lector](const std::vector<TItemXML*>& ancestros, const TItemXML& hijo) {
     if (ancestros.size() < 2 || ancestros[1]->nombre != "trk") return false;
     if (ancestros.size() == 2) {
-      // The segment stays in the track, without its points, for what else it holds.
-      if (hijo.nombre == "trkseg") e->en_tramo = false;
+      // The segment stays in the track, without its points, for what else it
+      // holds; one that held none is kept as it is (no run of points stands for it).
+      if (hijo.nombre == "trkseg") {
+        if (!e->en_tramo) const_cast<TItemXML&>(hijo).conservado = 1;
+        e->en_tramo = false;
+      }
       return false;
     }
     if (ancestros.size() != 3 || hijo.nombre != "trkpt" || ancestros.back()->nombre != "trkseg") return false;
@@ -125,7 +126,8 @@ void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Tr
     TVolGPS* track = e->track;
     *e = Estado();
     fin(track, hijo);
-    return true;
+    // A "trk" without points stays in the document element.
+    return track != nullptr;
   });
 }
 
@@ -171,7 +173,8 @@ bool TVolGPS::Lee_GPX(const TItemXML& trk) {
   bool extras = false;
   for (int i = 0; i < trk.Num_Hijos(); ++i) {
     const TItemXML& hijo = trk.Hijo(i);
-    if (hijo.nombre != "name" && hijo.nombre != "desc" && (hijo.nombre != "trkseg" || Con_Extras_Tramo(hijo)))
+    if (hijo.nombre != "name" && hijo.nombre != "desc" &&
+        (hijo.nombre != "trkseg" || hijo.conservado != 0 || Con_Extras_Tramo(hijo)))
       extras = true;
     if (hijo.nombre == "name") {
       if (Nombre().IsEmpty()) Pon_Nombre(hijo.texto.Text());

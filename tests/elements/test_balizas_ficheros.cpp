@@ -21,6 +21,7 @@
 #include "services/config_vars.h"
 #include "services/monitor.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/common/iconv_tool.h"
 #include "tests/common/legacy_code_page.h"
 #include "tests/common/test_env.h"
@@ -410,11 +411,7 @@ TEST_F(FicherosBalizasTest, GpxExportPassesSchemaAndGpsbabel) {
 
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
-  int status = -1;
-  const std::string lint = elemtest::Ejecuta("xmllint --noout --schema '" + testenv::SharedTestdata() +
-                                                 "gpx-schema/gpx11.xsd' '" + path + "' 2>&1",
-                                             &status);
-  EXPECT_EQ(status, 0) << lint;
+  EXPECT_TRUE(testenv::GpxValido(path));
   REQUIRE_TOOL("gpsbabel");
   const std::string csv = elemtest::Ejecuta("gpsbabel -i gpx -f '" + path + "' -o unicsv,utf8 -F - 2>&1");
   EXPECT_NE(csv.find("Refugi"), std::string::npos) << csv;
@@ -647,6 +644,7 @@ TEST_F(FicherosBalizasTest, ASetWrittenIntoItsGpxKeepsTheRestOfTheFile) {
   std::string esperada = canonica(Fixture("gpx11_all_fields.gpx"));
   esperada.replace(esperada.find("<name>Hut</name>"), 16, "<name>Cabin</name>");
   EXPECT_EQ(canonica(fichero), esperada);
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 
   const std::string kml = Temporal("recovered.kml");
   elemtest::EscribeBytes(kml, "<kml><Placemark/></kml>");
@@ -660,6 +658,7 @@ TEST_F(FicherosBalizasTest, ASetWrittenIntoItsGpxKeepsTheRestOfTheFile) {
   ASSERT_TRUE(otra.Lee(nuevo.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(otra.Num_Balizas(), 4);
   EXPECT_STREQ(otra.Retorna_Baliza(0)->nombre.Text(), "Cabin");
+  EXPECT_TRUE(testenv::GpxValido(nuevo));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string Dump(const TItemXML& n) {
 int CountElements(const TItemXML& n) {
   int count = 1;
   for (int i = 0; i < n.Num_Hijos(); ++i)
-    if (!n.Hijo(i).Es_Atributo()) count += CountElements(n.Hijo(i));
+    if (!n.Hijo(i).Es_Atributo() && n.Hijo(i).comentario == 0) count += CountElements(n.Hijo(i));
   return count;
 }
 
@@ -84,8 +84,9 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
       {"single quotes and blanks around '='", "<a h = 'v\"w' k=\"2\"/>", "a(h=v\"w k=2)", ""},
       {"numeric references: any character in UTF-8", "<a>&#233;&#x20AC;&#x4E2D;&#x1F600;&#128512;&#10;</a>",
        "a{\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80\xF0\x9F\x98\x80\n}", ""},
-      {"references to what XML cannot hold: '?'", "<a>&#1;&#0;&#xD800;&#xFFFE;&#x110000;&#xZ;</a>", "a{??????}",
-       ""},
+      {"references to what no text holds: '?'", "<a>&#0;&#xD800;&#xFFFE;&#x110000;&#xZ;</a>", "a{?????}", ""},
+      // XML forbids it, yet another program wrote it: it is the user's text.
+      {"a reference to a control character gives it", "<a>A&#x1C;B&#1;</a>", "a{A\x1C" "B\x01}", ""},
       {"UTF-8 kept as it is", "<a n=\"\xCE\xB1\">\xC3\xA9\xE2\x82\xAC \xE4\xB8\xAD\xF0\x9F\x98\x80</a>",
        "a{\xC3\xA9\xE2\x82\xAC \xE4\xB8\xAD\xF0\x9F\x98\x80}(n=\xCE\xB1)", ""},
       {"UTF-8 names of elements and attributes", "<\xD0\xB0 \xCE\xB2=\"1\"><c/></\xD0\xB0>",
@@ -116,10 +117,12 @@ TEST(LectorXML, ReadsTheSubsetTheFilesUse) {
       {"a bare ampersand stays", "<a>A & B</a>", "a{A & B}", ""},
       {"unknown entity: a blank", "<a>x&nbsp;y</a>", "a{x y}", ""},
       {"one line without declaration", "<a/>", "a", ""},
+      // Comments are kept where they stood (one before the document element
+      // last among its children), to be written back.
       {"comment, DOCTYPE with subset, instruction",
        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a > b -->\n<!DOCTYPE gpx [ <!ENTITY e \"]>\"> ]>\n"
        "<?style x?><a><!-- c --><b>1</b><?pi?></a>",
-       "a(b{1})", ""},
+       "a(!--{ c } b{1} !--{ a > b })", ""},
       {"attributes first, then elements in order", "<a x=\"1\"><c/><b>2</b><c>3</c></a>",
        "a(x=1 c b{2} c{3})", ""},
       {"CDATA is kept as written", "<a><![CDATA[ x &amp; <y> ]]></a>", "a{ x &amp; <y> }", ""},
@@ -259,7 +262,7 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
       // Not UTF-8: each stray byte is its Windows-1252 character.
       {"Caf\xE9 \x80 \xE2\x82", "Caf\xC3\xA9 \xE2\x82\xAC \xC3\xA2\xE2\x80\x9A"},
       // What XML 1.0 cannot hold becomes '?'.
-      {"bell\x07 \xEF\xBF\xBE", "bell? ?"},
+      {"not \xEF\xBF\xBE", "not ?"},
   };
   const int n = static_cast<int>(std::size(texts));
   TItemXML root("gpx");
@@ -290,6 +293,25 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
   const std::string again = Temporal("round2.xml");
   ASSERT_TRUE(writer.Guarda_Fichero(again.c_str(), back, error));
   EXPECT_EQ(elemtest::LeeBytes(path), elemtest::LeeBytes(again));
+}
+
+// A control character, which XML 1.0 forbids even as a reference, read from
+// another program's "A&#x1C;B" is kept and written back as that reference, in
+// an element's text and in an attribute; a second write gives the same bytes.
+TEST(LectorXML, AControlCharacterGoesBackAsTheReferenceItCameAs) {
+  const std::string path = Temporal("control.xml");
+  elemtest::EscribeBytes(path, "<?xml version=\"1.0\"?>\r\n<a h=\"A&#x1C;B\">\r\n  <b>A&#x1C;B&#x1F;</b>\r\n</a>\r\n");
+  TItemXML root;
+  DString error;
+  TLectorXML lector;
+  ASSERT_TRUE(lector.Lee_Fichero(path.c_str(), root, error)) << error.Text();
+  EXPECT_STREQ(root.Busca_Hijo("h")->texto.Text(), "A\x1C" "B");
+  EXPECT_STREQ(root.Busca_Hijo("b")->texto.Text(), "A\x1C" "B\x1F");
+  const std::string escrito = Temporal("control2.xml");
+  ASSERT_TRUE(lector.Guarda_Fichero(escrito.c_str(), root, error)) << error.Text();
+  const std::string texto = elemtest::LeeBytes(escrito);
+  EXPECT_NE(texto.find("<a h=\"A&#x1C;B\">"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("<b>A&#x1C;B&#x1F;</b>"), std::string::npos) << texto;
 }
 
 TEST(LectorXML, ReadsOneElementFromAnOpenFile) {

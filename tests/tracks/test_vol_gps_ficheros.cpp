@@ -18,6 +18,7 @@
 #include "elements/item_xml.h"
 #include "services/config.h"
 #include "services/monitor.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/common/test_env.h"
 #include "tests/elements/elements_util.h"
 #include "tests/tracks/track_util.h"
@@ -585,12 +586,7 @@ TEST_F(FicherosTrackTest, EveryGpxWrittenPassesTheSchema) {
     s->Pon_Nombre(ficheros.back().c_str());
     ASSERT_TRUE(s->Guarda_GPX(error)) << error.Text();
   }
-  for (const std::string& f : ficheros) {
-    int status = -1;
-    const std::string lint = elemtest::Ejecuta(
-        "xmllint --noout --schema '" + testenv::SharedTestdata() + "gpx-schema/gpx11.xsd' '" + f + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << f << "\n" << lint;
-  }
+  for (const std::string& f : ficheros) EXPECT_TRUE(testenv::GpxValido(f));
 }
 
 // A 10 Hz log keeps its tenths of a second through a read and a GPX save:
@@ -654,10 +650,7 @@ TEST_F(FicherosTrackTest, OurGpxIsValidAndGpsbabelReadsOurPoints) {
 
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
-  int status = -1;
-  const std::string lint = elemtest::Ejecuta(
-      "xmllint --noout --schema '" + testenv::SharedTestdata() + "gpx-schema/gpx11.xsd' '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << lint;
+  EXPECT_TRUE(testenv::GpxValido(path));
   REQUIRE_TOOL("gpsbabel");
   std::istringstream csv(elemtest::Ejecuta("gpsbabel -t -i gpx -f '" + path + "' -o unicsv -F - 2>&1"));
   std::string linea;

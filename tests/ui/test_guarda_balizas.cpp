@@ -26,6 +26,7 @@
 #include "app/interfaz_programas.h"
 #include "app/recuperacion.h"
 #include "elements/balizas.h"
+#include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
 #include "platform/property_sheet.h"
@@ -35,6 +36,7 @@
 #include "services/idioma.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/xvfb.h"
 #include "tests/ui/file_browser_script.h"
@@ -236,6 +238,7 @@ TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
     esperada.balizas.push_back("ADDED2");
     EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
     EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
+    EXPECT_TRUE(testenv::GpxValido(fichero));
 
     cajas_.textos.clear();
     principal_->Comando(414, DString());  // close every waypoint file
@@ -506,6 +509,7 @@ TEST_F(GuardaBalizas, SaveAllWritesOnlyTheFilesThatChanged) {
     const std::string texto = testenv::FileText(f);
     EXPECT_NE(texto.find("lat=\"40.25000000\""), std::string::npos) << texto;
     EXPECT_EQ(testenv::FileText(f + ".BAK"), textos[static_cast<size_t>(editado)]);
+    EXPECT_TRUE(testenv::GpxValido(f));
   }
 }
 
@@ -564,6 +568,7 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
   EXPECT_EQ(Gpx_Gpsbabel(fichero), babel);
   EXPECT_EQ(Canonica(fichero), canonica);
   EXPECT_EQ(testenv::FileText(fichero + ".BAK"), original);
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 
   ASSERT_EQ(Peticion("P|Spring,-116.955,36.435,1300.5"), "A|");
   const int i = set->Busca_Baliza("Spring");
@@ -590,6 +595,169 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
             Sin_Hora_Ni_Limites(Cambia(Cambia(canonica, "<wpt lat=\"36.43\" lon=\"-116.95\">",
                                               "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"),
                                        "<name>Spring</name>", "<name>Well</name>")));
+}
+
+// The version a GPX file says, as xmllint reads it.
+std::string Version_Gpx(const std::string& fichero) {
+  std::string v;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", "string(/*/@version)", fichero}, v)) << fichero;
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// GPX 1.0 files (gpsbabel's of a flight's waypoints, route and tracks and of
+// a grid's waypoints, and one with every field of the format, written by hand
+// for this test, public domain), each handed over by "D|", a waypoint moved
+// by "P|", the file written by Save all (502), then the set saved as another
+// file by Save waypoints as... (407) and a route by Save route as... (866):
+// every file written says GPX 1.0 and is valid against its schema, and the
+// file with every field keeps each of them where it stood, only its time, its
+// bounds and the moved waypoint being the save's. Before, the save wrote 1.1
+// with 1.0's header elements left before the metadata.
+TEST_F(GuardaBalizas, AGpx10StaysAValidGpx10ThroughEverySave) {
+  REQUIRE_SHARED_TESTDATA();
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("gpx10");
+  int n = 0;
+  for (const std::string& origen :
+       {testenv::SharedTestdata() + "gpsbabel/igc1.gpx", testenv::SharedTestdata() + "gpsbabel/grid-utm~csv.gpx",
+        testenv::FixtureDir() + "elements/gpx10_all_fields.gpx"}) {
+    SCOPED_TRACE(origen);
+    const std::string base = carpeta + "f" + std::to_string(n++), fichero = base + ".gpx";
+    fs::copy_file(origen, fichero);
+    ASSERT_TRUE(testenv::GpxValido(fichero));
+    const std::string canonica = Canonica(fichero);
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    TBalizas* set = Set_De(fichero);
+    ASSERT_NE(set, nullptr);
+    const TBaliza* primera = set->Retorna_Baliza(0);
+    ASSERT_EQ(Peticion("P|" + std::string(primera->nombre.Text()) + ",-116.955,36.435,1300.5"), "A|");
+    {
+      // Its question answered Yes; a file of several kinds asks for its name once.
+      guitest::DialogScript guion;
+      if (set->Pide_Nombre_Al_Guardar()) Propone(guion, fs::path(fichero).stem().string());
+      principal_->Comando(502, DString());
+      Settle();
+    }
+    ASSERT_EQ(cajas_.textos.size(), 1u);
+    cajas_.textos.clear();
+    EXPECT_FALSE(set->Esta_Modificado());
+    EXPECT_EQ(Version_Gpx(fichero), "1.0");
+    EXPECT_TRUE(testenv::GpxValido(fichero));
+    if (n == 3) {
+      // The header's time and bounds are the save's.
+      auto Sin_Hora_Ni_Limites = [](const std::string& t) {
+        return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                                  std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+      };
+      const std::string guardada = Canonica(fichero);
+      EXPECT_EQ(guardada.find("<time>2024-05-01T08:00:00Z</time>"), std::string::npos) << "the header's time as read";
+      // Plain points are written in the program's digits, the same values.
+      std::string esperada = canonica;
+      for (const auto& [de, a] : std::vector<std::pair<std::string, std::string>>{
+               {"<wpt lat=\"36.43\" lon=\"-116.95\">", "<wpt lat=\"36.43500000\" lon=\"-116.95500000\">"},
+               {"<wpt lat=\"36.45\" lon=\"-116.93\">", "<wpt lat=\"36.45000000\" lon=\"-116.93000000\">"},
+               {"<rtept lat=\"36.44\" lon=\"-116.94\">", "<rtept lat=\"36.44000000\" lon=\"-116.94000000\">"},
+               {"<trkpt lat=\"36.44\" lon=\"-116.94\"><ele>1310</ele>",
+                "<trkpt lat=\"36.440000\" lon=\"-116.940000\"><ele>1310.0</ele>"}})
+        esperada = Cambia(esperada, de, a);
+      EXPECT_EQ(Sin_Hora_Ni_Limites(guardada), Sin_Hora_Ni_Limites(esperada));
+    }
+    {
+      guitest::DialogScript guion;
+      guion.Act(kNavegador, [&](platform::Dialog& d) {
+        d.SetItemText(kNombre, (base + "_como.gpx").c_str());
+        d.Press(platform::kIdOk);
+      });
+      principal_->Comando(407, DString());
+      Settle();
+    }
+    EXPECT_EQ(Version_Gpx(base + "_como.gpx"), "1.0");
+    EXPECT_TRUE(testenv::GpxValido(base + "_como.gpx"));
+    for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i) {
+      TRuta* ruta = visor_->Coleccion_Rutas.Ruta(i);
+      if (ruta->Comun_Propio() == nullptr || ruta->Comun_Propio()->Fichero() != fichero.c_str()) continue;
+      guitest::DialogScript guion;
+      guion.Act(kNavegador, [&](platform::Dialog& d) {
+        d.SetItemText(kNombre, (base + "_ruta.gpx").c_str());
+        d.Press(platform::kIdOk);
+      });
+      EXPECT_EQ(visor_->Accion_Elemento(866, ruta, 0), 1);
+      EXPECT_EQ(Version_Gpx(base + "_ruta.gpx"), "1.0");
+      EXPECT_TRUE(testenv::GpxValido(base + "_ruta.gpx"));
+      break;
+    }
+    EXPECT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
+  }
+}
+
+// What xmllint finds at an XPath of the file (names without their namespace).
+std::string XPath(const std::string& fichero, const std::string& camino) {
+  std::string v;
+  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << fichero << " " << camino;
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// A receiver's GPX file of waypoints (one without a symbol), a route whose
+// points have none, an empty track ("ACTIVE LOG"), a track whose second
+// segment is empty, and comments, spanning 30 N 20 W to 45.5 N 10.55 E; and a
+// file whose waypoint's name holds a control character as a reference. Each
+// handed over by "D|", a waypoint moved by "P|" and written by Save all (502):
+// the empty track and segment, the comments and every symbol stay as they
+// were (none added), the bounds hold every point (xmllint reads them), the
+// name goes back as it came, and the first file is valid GPX 1.1. Before, the
+// empty track and segment and the comments went, "Waypoint" was added as the
+// symbol of each point, the bounds left points out and the name was "A?B".
+TEST_F(GuardaBalizas, ASaveKeepsWhatTheFileHeldAndAddsNothing) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("receptor"), fichero = carpeta + "log.gpx", control = carpeta + "control.gpx";
+  std::ofstream(fichero) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Logged on the hill -->\n"
+                            "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <!-- waypoints first -->\n"
+                            "  <wpt lat=\"45.5\" lon=\"10.5\"><name>North</name></wpt>\n"
+                            "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name><cmt>no symbol</cmt></wpt>\n"
+                            "  <rte><name>Way</name><rtept lat=\"45.3\" lon=\"10.4\"><name>W1</name></rtept>"
+                            "<rtept lat=\"45.4\" lon=\"10.45\"><name>W2</name></rtept></rte>\n"
+                            "  <trk><name>ACTIVE LOG</name></trk>\n"
+                            "  <trk><name>03-OCT-10</name><trkseg><trkpt lat=\"30.1\" lon=\"-20.2\"><ele>5</ele></trkpt>"
+                            "<trkpt lat=\"30.2\" lon=\"-20.1\"/></trkseg><trkseg></trkseg></trk>\n"
+                            "</gpx>\n";
+  std::ofstream(control) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <wpt lat=\"45.5\" lon=\"10.5\"><name>A&#x1C;B</name></wpt>\n"
+                            "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name></wpt>\n</gpx>\n";
+  ASSERT_TRUE(testenv::GpxValido(fichero));
+  for (const std::string& f : {fichero, control}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(Peticion("D|" + f), "A|");
+    TBalizas* set = Set_De(f);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(Peticion("P|Plain,10.55,45.25,100"), "A|");
+    guitest::DialogScript guion;
+    if (set->Pide_Nombre_Al_Guardar()) Propone(guion, fs::path(f).stem().string());
+    principal_->Comando(502, DString());
+    Settle();
+    EXPECT_FALSE(set->Esta_Modificado());
+  }
+  const std::string texto = testenv::FileText(fichero);
+  EXPECT_TRUE(testenv::GpxValido(fichero));
+  EXPECT_NE(texto.find("<!-- Logged on the hill -->"), std::string::npos) << texto;
+  EXPECT_LT(texto.find("<!-- waypoints first -->"), texto.find("<wpt ")) << texto;
+  EXPECT_EQ(texto.find("<sym>"), std::string::npos) << texto;
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'])"), "2");
+  EXPECT_EQ(XPath(fichero, "string(/*/*[local-name()='trk'][1]/*[local-name()='name'])"), "ACTIVE LOG");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][1]/*)"), "1");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'])"), "2");
+  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'][2]/*)"), "0");
+  const std::string limites = "/*/*[local-name()='metadata']/*[local-name()='bounds']/@";
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlat)"), "45.5");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlat)"), "30.1");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlon)"), "10.55");
+  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlon)"), "-20.2");
+  const std::string escrito = testenv::FileText(control);
+  EXPECT_NE(escrito.find("<name>A&#x1C;B</name>"), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find("<sym>"), std::string::npos) << escrito;
 }
 
 // A route read from a GPX file of waypoints, routes and a track, a point of it
@@ -654,6 +822,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
   EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes_de_todo);
   EXPECT_FALSE(r2->Esta_Modificado());
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 
   // The file's track, a point moved, goes back into it the same way (Save track, 752).
   ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
@@ -687,6 +856,7 @@ TEST_F(GuardaBalizas, ARouteFromAGpxSavesBackIntoThatFileWhole) {
   EXPECT_EQ(sola.rutas, std::vector<std::string>{"R1/34"});
   EXPECT_TRUE(sola.balizas.empty());
   EXPECT_EQ(sola.puntos_track, 0);
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "alone.gpx"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
   DString propuesto;
   EXPECT_STREQ(r1->Retorna_Fichero_Guardar(propuesto).Text(), (carpeta + "alone.gpx").c_str());
@@ -743,6 +913,7 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
     EXPECT_EQ(visor_->Accion_Elemento(860, ruta, 0), 1);
   }
   EXPECT_EQ(Lee_Gpsbabel(carpeta + "nueva.gpx").rutas, std::vector<std::string>{"R1/35"});
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "nueva.gpx"));
   EXPECT_EQ(ruta->Nombre(), DString("R1"));
 
   guarda_como(753, track, carpeta + "paseo.gpx");
@@ -750,6 +921,7 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
   EXPECT_EQ(paseo.puntos_track, 30);
   EXPECT_TRUE(paseo.rutas.empty());
   EXPECT_EQ(Nombre_Track_Gpsbabel(carpeta + "paseo.gpx"), "Walk");
+  EXPECT_TRUE(testenv::GpxValido(carpeta + "paseo.gpx"));
   EXPECT_EQ(track->Nombre(), DString("Walk"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
 }
@@ -886,9 +1058,11 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 // names the file and the route; a question ended unanswered
 // (the session ending again) keeps it for the start after. There, Yes puts
 // the edits back in the user's file's place, its other routes opened with it,
-// the route by its name; Save all (406) asks for the file, proposing the
-// user's own, and writes it whole (gpsbabel); the set's copy then goes. The
-// next end's copy of the route, still unsaved, replaces its earlier one.
+// the route by its name; Save waypoints (406) asks for the file, proposing the
+// user's own, and writes it whole (gpsbabel), valid GPX 1.0 as it was, the
+// route's points without a symbol added; the set and the route, both in the
+// file as they stand, are saved and their copies go. Save all (502) then asks
+// nothing, and the next end keeps no copy.
 TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   const std::string fichero = Carpeta("recuperado") + "tour.gpx";
   std::ofstream(fichero) << Gpx_Rutas();
@@ -955,19 +1129,28 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   esperada.rutas[1] = "R1/35";
   EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
   EXPECT_FALSE(set->Esta_Modificado());
-  EXPECT_FALSE(fs::exists(copias[0])) << "the saved set's copy stayed";
-  EXPECT_TRUE(fs::exists(copias[1])) << "the unsaved route's copy went";
+  EXPECT_TRUE(testenv::GpxValido(fichero));
+  EXPECT_EQ(Version_Gpx(fichero), "1.0");
+  EXPECT_EQ(XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
+  // The file holds the route as it stands too: it is saved, its copy goes.
+  TRuta* recuperada = nullptr;
+  for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)
+    if (visor_->Coleccion_Rutas.Ruta(i)->Nombre() == "R1") recuperada = visor_->Coleccion_Rutas.Ruta(i);
+  ASSERT_NE(recuperada, nullptr);
+  EXPECT_FALSE(recuperada->Esta_Modificado());
+  for (const std::string& c : copias) EXPECT_FALSE(fs::exists(c)) << c;
   EXPECT_FALSE(fs::exists(copias[0] + ".BAK"));
 
-  // Another end: the route, still unsaved, gets a new copy, which replaces the
-  // one it came from.
+  // Save all asks for nothing: all was saved.
+  {
+    guitest::DialogScript guion;  // no browser
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
+  // Another end keeps no copy.
   visor_->Termina_Sesion();
-  EXPECT_FALSE(fs::exists(copias[1]));
-  const std::vector<TCopiaRecuperacion> pendientes = TRecuperacion().Pendientes();
-  ASSERT_EQ(pendientes.size(), 1u);
-  EXPECT_EQ(pendientes[0].copia, DString((carpeta + "R1-2.rte").c_str()));
-  EXPECT_EQ(pendientes[0].original, DString(fichero.c_str()));
-  EXPECT_EQ(pendientes[0].nombre, DString("R1"));
+  EXPECT_TRUE(TRecuperacion().Pendientes().empty());
 }
 
 // A GPX file of waypoints, routes and a track opened by "D|", a waypoint
