@@ -91,6 +91,14 @@ const PalabrasFallo& Palabras(NetFailure kind) {
   return kOtroFallo;
 }
 
+// No connection could be made (yet): the server may come up or the network
+// come back, so the exchange is tried again. The others (a certificate, a
+// peer without TLS, an answer that is not the service's) stay as they are.
+bool Sin_Conexion(NetFailure kind) {
+  return kind == NetFailure::kHostNotFound || kind == NetFailure::kRefused || kind == NetFailure::kTimeout ||
+         kind == NetFailure::kClosed;
+}
+
 // The error text with the reason after it, unless the text holds it already.
 DString Con_Detalle(const DString& texto, const DString& detalle) {
   if (detalle.IsEmpty() || texto.FindText(detalle.Text()) >= 0) return texto;
@@ -252,7 +260,10 @@ void TThreadEnvioPuntosMLP::Run() {
       if (!stop_) {
         if (login_id_ == 0) {
           Pon_Estado("Log..");
-          Login();
+          DString error;
+          // A server that cannot be reached is tried again at the next sending
+          // time, the positions kept; a refused login has switched sending off.
+          if (!Login(error) && !disabled_ && !stop_) Anota_Fallo("Login error: ", error);
         }
         paso = 20;
         if (login_id_ != 0 && !stop_) {
@@ -264,25 +275,14 @@ void TThreadEnvioPuntosMLP::Run() {
           // A send a stop cut short is no failure: the records stay, nothing is reported.
           if (!ok && stop_) break;
           paso = ok ? 251 : 255;
-          // The count first: whoever hears the status reads the count it reports.
           if (ok) {
+            // The count first: whoever hears the status reads the count it reports.
             error_count_ = 0;
             avisado_ = NetFailure::kNone;
             Pon_Estado("Ok");
+            last_send_ms_ = platform::NowUtcMillis();
           } else {
-            ++error_count_;
-            Pon_Estado(Palabras(fallo_).estado);
-          }
-          paso = 26;
-          last_send_ms_ = platform::NowUtcMillis();
-          paso = 28;
-          if (!ok) {
-            ProgramLog().Write(DString("Tcp error: ") + Sin_Secretos(Con_Detalle(error, detalle_fallo_)), true);
-            // Told once, until a send goes or it fails otherwise.
-            if (fallo_ != avisado_) {
-              avisado_ = fallo_;
-              ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
-            }
+            Anota_Fallo("Tcp error: ", error);
           }
         }
       }
@@ -298,6 +298,19 @@ void TThreadEnvioPuntosMLP::Run() {
   busy_ = false;
   waiting_ = false;
   ended_ = true;
+}
+
+void TThreadEnvioPuntosMLP::Anota_Fallo(const char* prefijo, const DString& error) {
+  // The count first: whoever hears the status reads the count it reports.
+  ++error_count_;
+  Pon_Estado(Palabras(fallo_).estado);
+  last_send_ms_ = platform::NowUtcMillis();
+  ProgramLog().Write(DString(prefijo) + Sin_Secretos(Con_Detalle(error, detalle_fallo_)), true);
+  // Told once, until a send goes or it fails otherwise.
+  if (fallo_ != avisado_) {
+    avisado_ = fallo_;
+    ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
+  }
 }
 
 DString TThreadEnvioPuntosMLP::Identificador() {
@@ -330,7 +343,7 @@ DString TThreadEnvioPuntosMLP::Sin_Secretos(const DString& texto) {
   return r;
 }
 
-void TThreadEnvioPuntosMLP::Login() {
+bool TThreadEnvioPuntosMLP::Login(DString& error) {
   const DString id = Identificador();
   DString autoridades;
   int conexion_ms, espera_ms;
@@ -349,14 +362,13 @@ void TThreadEnvioPuntosMLP::Login() {
   const DString web = Config().GPRS_Web_Host.Get();
   TUrlServicio url(web.Text(), "loginbroad.php");
   url.Param("id", id.Text());
-  DString answer, error;
+  DString answer;
   if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) {
     // A stop is no failure of the login.
-    if (!stop_) {
-      Fallo(http.Failure().kind, web, http.Failure().detail);
-      Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
-    }
-    return;
+    if (stop_) return false;
+    Fallo(http.Failure().kind, web, http.Failure().detail);
+    if (!Sin_Conexion(fallo_)) Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
+    return false;
   }
   bool good = false, id_distinto = false;
   uint32_t login = 0;
@@ -398,9 +410,10 @@ void TThreadEnvioPuntosMLP::Login() {
     login_rechazado_ = true;
     Fallo(NetFailure::kAnswer, web);
     Error_Fatal(error, Palabras_Fallo(kFinApagado));
-    return;
+    return false;
   }
   login_id_ = login;
+  return true;
 }
 
 bool TThreadEnvioPuntosMLP::Envia_Retenidos(DString& error) {

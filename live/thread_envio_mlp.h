@@ -17,9 +17,12 @@
 // stay in the ring, and batches are still handed over while a send waits. At
 // most 72 records go in one frame (63 in a mixed frame, which carries fixes
 // without altitude as records of type 3), several frames oldest first. The ring holds 1000 records; past that the oldest are dropped and the
-// drop is logged. A login that fails (an "ERROR" item, an answer without a login
-// id, or an "id" other than the one sent) is fatal: sending is switched off and
-// the thread ends with its error message for the viewer.
+// drop is logged. A login the service refuses (an "ERROR" item, an answer without
+// a login id, an "id" other than the one sent, an HTTP error, a certificate that
+// does not verify) is fatal: sending is switched off and the thread ends with
+// its error message for the viewer. A login server that cannot be reached (not
+// found, refused, silent, cut) is tried again at each sending time, as a failed
+// send is, the positions kept.
 //
 // Failures are said in words: the status word after a failed send names what
 // failed ("No host", "Refused", "Cert", "No TLS", "Timeout", "Closed", "No ack"),
@@ -82,7 +85,12 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   virtual void Estado_Cambiado(const DString&) {}
 
  private:
-  void Login();
+  // True with the login id set. False with `error`: when no connection could
+  // be made (retried at the next sending time), or after a fatal error.
+  bool Login(DString& error);
+  // A failed login or send: the status word, the log line (`prefijo` and the
+  // error), and the user told once in words that the positions wait.
+  void Anota_Fallo(const char* prefijo, const DString& error);
   // Sends the held records, in frames or texts of at most kPorTrama, oldest
   // first; each acknowledged one leaves the ring. False at the first failure.
   bool Envia_Retenidos(DString& error);

@@ -23,7 +23,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 to wait s seconds first. A path without answers gets 404. Each
                 request is logged as "GET <path and query>".
 
---cert/--key serve TLS with that certificate. --log is the file of log lines,
+--port listens at that port (a server that comes up where the client already
+looks). --cert/--key serve TLS with that certificate. --log is the file of log lines,
 each flushed as written.
 """
 import argparse
@@ -185,6 +186,7 @@ def main():
     p.add_argument("--role", choices=["mlp", "http", "script"], required=True)
     p.add_argument("--script", help="the answers per path (--role script)")
     p.add_argument("--log", required=True)
+    p.add_argument("--port", type=int, default=0, help="the port to listen at (0: any free one)")
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--answers", default="ack")
@@ -199,12 +201,12 @@ def main():
     if args.role == "mlp":
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 0))
+        listener.bind(("127.0.0.1", args.port))
         listener.listen(16)
         print("PORT %d" % listener.getsockname()[1], flush=True)
         serve_mlp(args, log, listener)
     else:
-        server = HttpServer(("127.0.0.1", 0), ScriptHandler if args.role == "script" else Handler)
+        server = HttpServer(("127.0.0.1", args.port), ScriptHandler if args.role == "script" else Handler)
         server.log = log
         if args.role == "script":
             with open(args.script, encoding="utf-8", errors="surrogateescape") as f:

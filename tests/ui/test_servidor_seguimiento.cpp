@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "core/report.h"
+#include "live/mlp_tramas.h"
 #include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "tests/common/script_server.h"
+#include "tests/common/silent_listener.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "devices/datos_gps_actual.h"
@@ -201,6 +203,79 @@ TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
   EXPECT_TRUE(testenv::LogLines(dir_ + "mlp.log", "FRAME ").empty());
   const std::string log = testenv::FileText(ProgramLog().Path().Text());
   EXPECT_NE(log.find("Tcp error: Error connect TLS: "), std::string::npos);
+}
+
+// Send my position (260) while the live-tracking server is not up yet: the
+// box said "Sending your position is switched off" and nothing was sent when
+// the server came up. Now the login is tried again at each sending time: the
+// sending field reads "Refused", a notice says so once in words and that the
+// positions are kept, sending stays on, and once the server listens every
+// position held reaches the receiver, the first fix first.
+TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
+  int puerto = 0;
+  {
+    testenv::SilentListener reservado;
+    puerto = reservado.port();
+  }
+  ASSERT_GT(puerto, 0);
+  const std::string web = "http://127.0.0.1:" + std::to_string(puerto);
+  receptor_ = std::make_unique<testenv::ScriptServer>(
+      std::vector<std::string>{"--role", "mlp", "--log", dir_ + "plain-mlp.log", "--answers", "ack"},
+      "live_tracking_server.py");
+  ASSERT_GT(receptor_->port(), 0) << receptor_->why();
+  Config().GPRS_Web_Host.Set(web.c_str());
+  Config().GPRS_Sending_Host.Set(("127.0.0.1:" + std::to_string(receptor_->port())).c_str());
+
+  // A date the frames can carry (they count from 2000).
+  std::string no_fija;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no_fija)) << no_fija;
+  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  visor_->Flota.Arranca_MovingMap();
+  Fix();
+  const int64_t primero = t0_;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return Emisor() != nullptr && Emisor()->Errores() >= 3;
+  }));
+  windows_.RunUntilIdle();
+  const std::string aviso =
+      std::string(FormatLanguageText(LanguageText("Comunicaciones", 160).Text(), web.c_str()).Text()) + " " +
+      LanguageText("Comunicaciones", 169).Text();
+  EXPECT_EQ(mensajes_, std::vector<std::string>{aviso});
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  EXPECT_FALSE(Emisor()->Deshabilitado());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return Campo_Envio() == "Refused"; })) << Campo_Envio();
+  const int retenidos = Emisor()->Retenidos();
+  EXPECT_GE(retenidos, 3);
+
+  login_ = std::make_unique<testenv::ScriptServer>(
+      std::vector<std::string>{"--role", "http", "--port", std::to_string(puerto), "--log", dir_ + "late-http.log",
+                               "--login-file", dir_ + "login.txt"},
+      "live_tracking_server.py");
+  ASSERT_EQ(login_->port(), puerto) << login_->why();
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return !testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ").empty() && Campo_Envio().rfind("Ok", 0) == 0;
+  })) << Campo_Envio();
+  windows_.RunUntilIdle();
+  EXPECT_EQ(mensajes_.size(), 1u) << "a send that goes is not told";
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  std::vector<TMLP_data> recibidos;
+  for (const std::string& hex : testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ")) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    uint32_t id = 0;
+    int tipo = 0;
+    DString error;
+    std::vector<TMLP_data> registros;
+    ASSERT_EQ(clasifica_respuesta_MLP(bytes.data(), static_cast<int>(bytes.size()), id, error, registros, tipo), 1)
+        << error.Text();
+    EXPECT_EQ(id, 4321u);
+    recibidos.insert(recibidos.end(), registros.begin(), registros.end());
+  }
+  ASSERT_GE(static_cast<int>(recibidos.size()), retenidos);
+  EXPECT_EQ(static_cast<int64_t>(recibidos.front().tiempo) + kSegundos1970a2000, primero);
 }
 
 }  // namespace
