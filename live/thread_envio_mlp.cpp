@@ -78,10 +78,11 @@ constexpr PalabrasFallo kPalabrasFallo[] = {
     {NetFailure::kHostNotFound, "No host", 159}, {NetFailure::kRefused, "Refused", 160},
     {NetFailure::kCertificate, "Cert", 161},     {NetFailure::kTls, "No TLS", 162},
     {NetFailure::kTimeout, "Timeout", 163},      {NetFailure::kClosed, "Closed", 164},
-    {NetFailure::kAnswer, "No ack", 165},
+    {NetFailure::kAnswer, "No ack", 165},        {NetFailure::kDowngrade, "No https", 172},
 };
 constexpr PalabrasFallo kOtroFallo = {NetFailure::kOther, "Err", 167};
 constexpr int kLoginRechazado = 166;
+constexpr int kSinLista = 170;  // the channel list did not come
 constexpr int kFinApagado = 168;   // a fatal error: sending is off
 constexpr int kFinRetenidos = 169;  // a failed send: the positions wait
 
@@ -91,13 +92,14 @@ const PalabrasFallo& Palabras(NetFailure kind) {
   return kOtroFallo;
 }
 
-// No connection could be made (yet): the server may come up or the network
-// come back, so the exchange is tried again. The others (a certificate, a
-// peer without TLS, an answer that is not the service's) stay as they are.
+}  // namespace
+
 bool Sin_Conexion(NetFailure kind) {
   return kind == NetFailure::kHostNotFound || kind == NetFailure::kRefused || kind == NetFailure::kTimeout ||
          kind == NetFailure::kClosed;
 }
+
+namespace {
 
 // The error text with the reason after it, unless the text holds it already.
 DString Con_Detalle(const DString& texto, const DString& detalle) {
@@ -153,9 +155,17 @@ void TThreadEnvioPuntosMLP::Fallo(NetFailure kind, const DString& servidor, cons
   detalle_fallo_ = detalle;
 }
 
+DString Palabras_Servidor_Seguimiento(NetFailure kind, const DString& servidor, bool posiciones) {
+  int entrada = Palabras(kind).entrada;
+  // The words of an answer that did not take the positions say so: a list asked for did not come.
+  if (!posiciones && (entrada == 164 || entrada == 165 || entrada == kOtroFallo.entrada)) entrada = kSinLista;
+  return FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.Text());
+}
+
 DString TThreadEnvioPuntosMLP::Palabras_Fallo(int fin) const {
-  const int entrada = login_rechazado_ ? kLoginRechazado : Palabras(fallo_).entrada;
-  DString texto = FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor_fallo_.Text());
+  DString texto = login_rechazado_
+                      ? FormatLanguageText(LanguageText("Comunicaciones", kLoginRechazado).Text(), servidor_fallo_.Text())
+                      : Palabras_Servidor_Seguimiento(fallo_, servidor_fallo_, true);
   texto += " ";
   texto += LanguageText("Comunicaciones", fin);
   return texto;

@@ -141,6 +141,16 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   NetFailure avisado_ = NetFailure::kNone;
 };
 
+// No connection could be made (yet): the server may come up or the network come
+// back, so the exchange is tried again. The others (a certificate, a peer
+// without TLS, an answer that is not the service's) stay as they are.
+bool Sin_Conexion(NetFailure kind);
+// The user's words for a failed exchange with the live-tracking server
+// `servidor` (as the user gave it): what failed and where to mend it.
+// `posiciones`: it carried positions (a login, a send); else it fetched the
+// channel list.
+DString Palabras_Servidor_Seguimiento(NetFailure kind, const DString& servidor, bool posiciones);
+
 // Makes the process's sender a TThreadEnvioPuntosMLP (the application calls
 // it at start-up).
 void Instala_Emisor_MLP();

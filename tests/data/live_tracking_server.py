@@ -13,7 +13,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 acknowledgement once --release-file exists; then closes.
   --role http   the login and import service: GET /loginbroad.php answers the
                 --login text (or the bytes of --login-file as they are at the
-                request; after --login-stall seconds), GET /importtxt.php the --import
+                request; after --login-stall seconds; a 302 to --login-redirect when
+                given), GET /importtxt.php the --import
                 text (or --import-file); each
                 request is logged as "GET <path and query>".
 
@@ -123,6 +124,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.log.write("GET " + self.path)
         path = self.path.split("?")[0]
+        if path == "/loginbroad.php" and self.server.args.login_redirect:
+            self.send_response(302)
+            self.send_header("Location", self.server.args.login_redirect)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if path == "/loginbroad.php":
             time.sleep(self.server.args.login_stall)
             body = self.server.args.login.encode()
@@ -193,6 +200,7 @@ def main():
     p.add_argument("--release-file", help="the file whose existence releases a held acknowledgement")
     p.add_argument("--login", default="imei=4321")
     p.add_argument("--login-file", help="a file whose bytes answer the login instead")
+    p.add_argument("--login-redirect", help="the login answers a redirect (302) to this address instead")
     p.add_argument("--login-stall", type=float, default=0, help="seconds of silence before the login answer")
     p.add_argument("--import", dest="import_answer", default="OK")
     p.add_argument("--import-file", help="a file whose bytes answer the import instead")

@@ -89,6 +89,49 @@ TEST_F(ServidorSeguimiento, WithoutANamedServerTheCommandsPointToTheOptionsPage)
   EXPECT_FALSE(c.GPRS_Sending_Enabled.Value());
 }
 
+// Follow a broadcast channel (258) when the channel list does not come: the
+// box said "Error opening URL 12029 Verify your PC Internet connection." for a
+// server that refused the connection. Now it says what failed, where to mend
+// it, and to choose the command again once the server answers; the log keeps
+// the library's words. No channel starts.
+TEST_F(ServidorSeguimiento, AChannelListThatDoesNotComeIsToldInWords) {
+  TConfig& c = Config();
+  c.GPRS_Sending_Host.Set("");
+  int cerrado = 0;
+  {
+    testenv::SilentListener reservado;
+    cerrado = reservado.port();
+  }
+  const std::string dir = testenv::ScratchDir() + "lista-canales/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "vacio.json") << "{}";
+  testenv::ScriptServer sin_lista({"--role", "script", "--log", dir + "log", "--script", dir + "vacio.json"},
+                                  "live_tracking_server.py");
+  ASSERT_GT(sin_lista.port(), 0) << sin_lista.why();
+  const struct {
+    std::string web;
+    int entrada;
+  } casos[] = {
+      {"http://127.0.0.1:" + std::to_string(cerrado), 160},
+      {"nosuch.invalid", 159},
+      // A server that is not the tracking service: no such page.
+      {"http://127.0.0.1:" + std::to_string(sin_lista.port()), 170},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.web);
+    c.GPRS_Web_Host.Set(caso.web.c_str());
+    mensajes_.clear();
+    Comando(258);
+    const std::string esperado =
+        std::string(FormatLanguageText(LanguageText("Comunicaciones", caso.entrada).Text(), caso.web.c_str()).Text()) +
+        " " + LanguageText("Comunicaciones", 171).Text();
+    EXPECT_EQ(mensajes_, std::vector<std::string>{esperado});
+    EXPECT_FALSE(visor_.Flota.Fuente_Activa(2));
+  }
+  EXPECT_NE(testenv::FileText(ProgramLog().Path().Text()).find("Channel list: Error opening URL"), std::string::npos);
+}
+
 // The main window on the headless screen with the program's sender, its
 // notices shown as the start installs them, and the scripted live-tracking
 // service on 127.0.0.1: a plain-http login and a position receiver over TLS
