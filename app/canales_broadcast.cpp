@@ -124,13 +124,28 @@ bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& e
 const char* const kSinServidorSeguimiento =
     "No live-tracking server is named. Give its address in Options, on the Live tracking page.";
 
-bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones) {
+namespace {
+
+bool Hay_Servidor_Seguimiento(bool para_posiciones) {
   DString web = Config().GPRS_Web_Host.Get(), receptor = Config().GPRS_Sending_Host.Get();
   web.Trim();
   receptor.Trim();
-  if (!web.IsEmpty() || (para_posiciones && !receptor.IsEmpty())) return true;
+  return !web.IsEmpty() || (para_posiciones && !receptor.IsEmpty());
+}
+
+}  // namespace
+
+bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones) {
+  if (Hay_Servidor_Seguimiento(para_posiciones)) return true;
   visor.Avisa_No_Se_Puede(kSinServidorSeguimiento);
   return false;
+}
+
+DString Motivo_Sin_Servidor(TVisor_Tarvolin_Comun& visor, int comando) {
+  const bool enciende = (comando == kComandoEnviaPosicion && !Config().GPRS_Sending_Enabled.Value()) ||
+                        (comando == kComandoSigueCanal && !visor.Flota.Fuente_Activa(2));
+  if (!enciende || Hay_Servidor_Seguimiento(comando == kComandoEnviaPosicion)) return DString();
+  return DString(kSinServidorSeguimiento);
 }
 
 void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor) {

@@ -202,7 +202,9 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
         CommandPlaceOf(static_cast<int>(comando)) == CommandPlace::kWithoutOperation)
       return "G|Error:No command " + argumento + " in this program";
     if (!servicios_.Comando) return kNoDisponible;
-    return servicios_.Comando(static_cast<int>(comando)) ? "A|" : "G|Error:Command not taken";
+    DString motivo;
+    if (servicios_.Comando(static_cast<int>(comando), motivo)) return "A|";
+    return std::string("G|Error:") + (motivo.IsEmpty() ? "Command not taken" : motivo.Text());
   }
   if (codigo == "R") {
     if (!servicios_.Cierra || !servicios_.Termina) return kNoDisponible;

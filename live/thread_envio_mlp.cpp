@@ -369,7 +369,13 @@ bool TThreadEnvioPuntosMLP::Login(DString& error) {
   http.SetMemoryLimit(64 * 1024);
   // A stop (the program ending) cancels the request within a second.
   http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
-  const DString web = Config().GPRS_Web_Host.Get();
+  DString web = Config().GPRS_Web_Host.Get();
+  web.Trim();
+  // Only the position receiver named: the login goes to its host, over https.
+  if (web.IsEmpty()) {
+    const DestinoMLP d = Destino_MLP();
+    web = d.host.FindChar(':') >= 0 ? DString("[") + d.host + "]" : d.host;
+  }
   TUrlServicio url(web.Text(), "loginbroad.php");
   url.Param("id", id.Text());
   DString answer;

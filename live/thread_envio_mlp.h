@@ -5,7 +5,8 @@
 // of their own, or as the MLP text over HTTP, and keeps a status word for the
 // data fields and the fleet list.
 //
-// Settings (section "GPRS"): GPRS_Web_Host (login; "host" means https),
+// Settings (section "GPRS"): GPRS_Web_Host (login; "host" means https; empty:
+// the position receiver's host over https),
 // GPRS_Sending_Host ("host", "host:port" or "tls://host:port") with
 // GPRS_Sending_Port (8082) for the frames, GPRS_Import_Host for the text
 // (empty: GPRS_Web_Host), GPRS_Envia_por_web (1: text), GPRS_Sending_Timing

@@ -1,6 +1,7 @@
 #include "ui/peticiones_ventana.h"
 
 #include "app/abridor_ficheros.h"
+#include "app/canales_broadcast.h"
 #include "app/visor_pocket.h"
 
 TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, platform::WindowSystem& ventanas,
@@ -16,7 +17,10 @@ TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, 
   s.Sentencia_GPS = [&visor](const DString& sentencia, DString& motivo) {
     return visor.Procesa_Sentencia_NMEA(sentencia, motivo);
   };
-  s.Comando = [&ventanas, mapa](int comando) {
+  s.Comando = [&visor, &ventanas, mapa](int comando, DString& motivo) {
+    // A command that would only say it cannot act answers so, not "done".
+    motivo = Motivo_Sin_Servidor(visor, comando);
+    if (!motivo.IsEmpty()) return false;
     return ventanas.Post(mapa, platform::kMsgCommand, platform::PackCommand(comando, 0));
   };
   s.Cierra = [&visor] { return visor.Cierra(true); };

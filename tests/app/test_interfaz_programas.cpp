@@ -78,7 +78,7 @@ class InterfazTest : public ::testing::Test {
       sentencias.push_back(t.Text());
       return true;
     };
-    s.Comando = [this](int c) {
+    s.Comando = [this](int c, DString&) {
       comandos.push_back(c);
       return true;
     };

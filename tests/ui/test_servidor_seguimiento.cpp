@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/interfaz_programas.h"
 #include "core/report.h"
 #include "live/mlp_tramas.h"
 #include "live/thread_envio_mlp.h"
@@ -30,6 +31,7 @@
 #include "tests/ui/visor_con_dialogos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/mensajes.h"
+#include "ui/peticiones_ventana.h"
 
 namespace {
 
@@ -197,6 +199,22 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
     visor_->Nuevo_Punto_Moving_Map(0, f, false);
   }
   TThreadEnvioPuntosMLP* Emisor() { return dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente()); }
+  // Send my position (260) from the main window and a fix, until the first
+  // send (or login) has failed and the window has shown what it was told.
+  void Envia_Hasta_Fallo() {
+    windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+    ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
+    visor_->Flota.Arranca_MovingMap();
+    Fix();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
+    windows_.RunUntilIdle();
+  }
+  // The notice of a failure (an entry of "Comunicaciones" naming `servidor`)
+  // while the positions wait.
+  static std::string Aviso_Retenidos(int entrada, const std::string& servidor) {
+    return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.c_str()).Text()) +
+           " " + LanguageText("Comunicaciones", 169).Text();
+  }
   // What the panels' sending field (81) shows.
   std::string Campo_Envio() {
     TValCampo v;
@@ -219,16 +237,8 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
 // tracking server's certificate could not be verified and where to mend it,
 // once however often the send fails, and the log keeps the TLS library's reason.
 TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
-  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
-  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
-  visor_->Flota.Arranca_MovingMap();
-  Fix();
-  ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
-  windows_.RunUntilIdle();
-  const std::string servidor = "tls://127.0.0.1:" + std::to_string(receptor_->port());
-  const std::string aviso =
-      std::string(FormatLanguageText(LanguageText("Comunicaciones", 161).Text(), servidor.c_str()).Text()) + " " +
-      LanguageText("Comunicaciones", 169).Text();
+  ASSERT_NO_FATAL_FAILURE(Envia_Hasta_Fallo());
+  const std::string aviso = Aviso_Retenidos(161, "tls://127.0.0.1:" + std::to_string(receptor_->port()));
   EXPECT_EQ(mensajes_, std::vector<std::string>{aviso});
   EXPECT_NE(aviso.find("certificate could not be verified"), std::string::npos) << aviso;
   EXPECT_NE(aviso.find("Live tracking"), std::string::npos) << aviso;
@@ -282,10 +292,7 @@ TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
     return Emisor() != nullptr && Emisor()->Errores() >= 3;
   }));
   windows_.RunUntilIdle();
-  const std::string aviso =
-      std::string(FormatLanguageText(LanguageText("Comunicaciones", 160).Text(), web.c_str()).Text()) + " " +
-      LanguageText("Comunicaciones", 169).Text();
-  EXPECT_EQ(mensajes_, std::vector<std::string>{aviso});
+  EXPECT_EQ(mensajes_, std::vector<std::string>{Aviso_Retenidos(160, web)});
   EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
   EXPECT_FALSE(Emisor()->Deshabilitado());
   EXPECT_TRUE(testenv::WaitUntil([&] { return Campo_Envio() == "Refused"; })) << Campo_Envio();
@@ -319,6 +326,40 @@ TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
   }
   ASSERT_GE(static_cast<int>(recibidos.size()), retenidos);
   EXPECT_EQ(static_cast<int64_t>(recibidos.front().tiempo) + kSegundos1970a2000, primero);
+}
+
+// Another program's Send my position (I|260) or Follow a broadcast channel
+// (I|258) with no server named was answered "A|" while the command did
+// nothing but say so. It is answered with the reason, and switches nothing on.
+TEST_F(EnvioVentana, AnotherProgramsCommandWithoutAServerIsAnsweredWithWhy) {
+  TConfig& c = Config();
+  c.GPRS_Web_Host.Set("");
+  c.GPRS_Sending_Host.Set("");
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  bool termina = false;
+  for (const char* peticion : {"I|260", "I|258"}) {
+    EXPECT_EQ(interfaz.Responde(peticion, termina), std::string("G|Error:") + kSinServidorSeguimiento) << peticion;
+    windows_.RunUntilIdle();
+    EXPECT_FALSE(c.GPRS_Sending_Enabled.Value()) << peticion;
+    EXPECT_FALSE(visor_->Flota.Fuente_Activa(2)) << peticion;
+  }
+  // A server named: taken, and done.
+  c.GPRS_Sending_Host.Set("127.0.0.1:1");
+  EXPECT_EQ(interfaz.Responde("I|260", termina), "A|");
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(c.GPRS_Sending_Enabled.Value());
+}
+
+// Only the position receiver named, no web host: the login went to a host
+// called "loginbroad.php" and the box said "The live-tracking server  was not
+// found" (no name). The login goes to the receiver's host, and the words name it.
+TEST_F(EnvioVentana, AReceiverNamedWithoutAWebHostLogsInAtItsHost) {
+  Config().GPRS_Web_Host.Set("");
+  Config().GPRS_Sending_Host.Set("nosuch.invalid:8082");
+  ASSERT_NO_FATAL_FAILURE(Envia_Hasta_Fallo());
+  EXPECT_EQ(mensajes_, std::vector<std::string>{Aviso_Retenidos(159, "nosuch.invalid")});
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
 }
 
 }  // namespace
