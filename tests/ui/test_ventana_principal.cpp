@@ -1697,6 +1697,44 @@ TEST_F(VentanaPrincipal, AnotherProgramsSentencesOutOfRangeOrOldAreRefusedWithWh
   }
 }
 
+// With the GPS off, another program's first lone sentence is kept as the own
+// mobile's last fix, not as a point of its trail: F|3 answered the undefined
+// position "200.00000000,0.00000000,-1.0" and the panels "0 km/h" and "-1 m".
+// With no point there is no position, altitude or speed to give.
+TEST_F(VentanaPrincipal, WithTheGpsOffALoneSentenceGivesNoInventedPosition) {
+  // No last known position from an earlier run: the own mobile starts without
+  // one (the window is made again without it).
+  struct Restaura {
+    DString guardada = Config().LastGPSPosition.Get();
+    ~Restaura() { Config().LastGPSPosition.Set(guardada); }
+  } restaura;
+  Destruye_Ventana();
+  Config().LastGPSPosition.Set("");
+  Instala_Manejador_Mensajes(Responde, 0);
+  Instala_Pregunta_Guardar_Dialogos();
+  ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+  Settle();
+  Abre_Mapa();
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  std::string no;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no)) << no;
+  const std::string linea = trtest::Sentencia("GPGGA,095958,4807.038,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,");
+  bool termina = false;
+  ASSERT_EQ(interfaz.Responde("E|" + linea.substr(0, linea.size() - 2), termina), "A|");
+  Settle();
+  const std::string f3 = interfaz.Responde("F|3,0", termina);
+  EXPECT_EQ(f3.substr(0, 5), "G|,,,") << f3;
+  EXPECT_EQ(f3.find("200.0"), std::string::npos) << f3;
+  auto movil = visor_->Flota.Retorna_Movil(0);
+  ASSERT_TRUE(movil);
+  for (const int campo : {21, 41}) {
+    TValCampo v;
+    movil->Retorna_Val_Campo_Global(campo, v, false, true);
+    EXPECT_STREQ(v.texto.Text(), "--") << campo;
+  }
+}
+
 // Another window taking the desktop (the display's deactivation) brings the
 // full-screen program back to its window, laid out as before; coming back
 // active leaves it so, and deactivation of a windowed program changes nothing.
