@@ -1,5 +1,6 @@
 #include "app/canales_broadcast.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,11 +10,13 @@
 #include "app/visor_base.h"
 #include "core/temps.h"
 #include "live/proceso_lento.h"
+#include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/http.h"
 #include "services/idioma.h"
 #include "services/numeros_puerto.h"
+#include "services/registra.h"
 #include "services/url.h"
 
 namespace {
@@ -42,13 +45,18 @@ struct TDescarga {
   DString url;
   DString texto;
   DString autoridades;
+  // What ended a failed download (read by the caller: atomic, as an abandoned
+  // task may still end after the caller has its answer).
+  std::atomic<NetFailure> fallo{NetFailure::kNone};
 };
 
 bool Tarea_Descarga(void* datos, DString& error, TMonitorProc* monitor) {
   auto& d = *static_cast<TDescarga*>(datos);
   HttpConnection http;
   http.SetCaBundle(d.autoridades.Text());
-  return http.OpenInternet(error) && http.GetToMemory(d.url.Text(), d.texto, error, monitor);
+  if (http.OpenInternet(error) && http.GetToMemory(d.url.Text(), d.texto, error, monitor)) return true;
+  d.fallo = http.Failure().kind;
+  return false;
 }
 
 }  // namespace
@@ -97,24 +105,47 @@ bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids
 
 bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& error, const char* autoridades) {
   auto d = std::make_shared<TDescarga>();
-  d->url = TUrlServicio(Config().GPRS_Web_Host.Get().Text(), "broadcast/channel_embedded.php").Param("ver", "2").Text();
+  const DString web = Config().GPRS_Web_Host.Get();
+  d->url = TUrlServicio(web.Text(), "broadcast/channel_embedded.php").Param("ver", "2").Text();
   d->autoridades = autoridades != nullptr ? autoridades : "";
   if (!Ejecuta_Proceso_Lento(Tarea_Descarga, std::static_pointer_cast<void>(d), error, LanguageText("ZarerADE", 304).Text(),
-                             LanguageText("ZarerADE", 1).Text(), true))
+                             LanguageText("ZarerADE", 1).Text(), true)) {
+    const NetFailure fallo = d->fallo.load();
+    // The user's words say what failed and what to do; the log keeps the library's.
+    if (fallo != NetFailure::kNone && fallo != NetFailure::kCancelled) {
+      ProgramLog().Write(DString("Channel list: ") + error, true);
+      error = Palabras_Servidor_Seguimiento(fallo, web, false) + " " + LanguageText("Comunicaciones", 171);
+    }
     return false;
+  }
   return Lee_Lista_Canales(d->texto, platform::NowUtcMillis() / 1000, ids, nombres, error);
 }
 
 const char* const kSinServidorSeguimiento =
     "No live-tracking server is named. Give its address in Options, on the Live tracking page.";
 
-bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones) {
+namespace {
+
+bool Hay_Servidor_Seguimiento(bool para_posiciones) {
   DString web = Config().GPRS_Web_Host.Get(), receptor = Config().GPRS_Sending_Host.Get();
   web.Trim();
   receptor.Trim();
-  if (!web.IsEmpty() || (para_posiciones && !receptor.IsEmpty())) return true;
+  return !web.IsEmpty() || (para_posiciones && !receptor.IsEmpty());
+}
+
+}  // namespace
+
+bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones) {
+  if (Hay_Servidor_Seguimiento(para_posiciones)) return true;
   visor.Avisa_No_Se_Puede(kSinServidorSeguimiento);
   return false;
+}
+
+DString Motivo_Sin_Servidor(TVisor_Tarvolin_Comun& visor, int comando) {
+  const bool enciende = (comando == kComandoEnviaPosicion && !Config().GPRS_Sending_Enabled.Value()) ||
+                        (comando == kComandoSigueCanal && !visor.Flota.Fuente_Activa(2));
+  if (!enciende || Hay_Servidor_Seguimiento(comando == kComandoEnviaPosicion)) return DString();
+  return DString(kSinServidorSeguimiento);
 }
 
 void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor) {

@@ -39,6 +39,10 @@ void Conmuta_Broadcast(TVisor_Tarvolin_Comun& visor);
 // Command 251: Conmuta_Broadcast when GPRS_Sending_Config_Ok is on.
 void Comando_Broadcast(TVisor_Tarvolin_Comun& visor);
 
+// Send my position, and Follow a broadcast channel.
+constexpr int kComandoEnviaPosicion = 260;
+constexpr int kComandoSigueCanal = 258;
+
 // The title of the options' page where the user names the server.
 constexpr const char* kPaginaSeguimiento = "Live tracking";
 // The notice of a live-tracking command when the user has named no server.
@@ -48,3 +52,7 @@ extern const char* const kSinServidorSeguimiento;
 // host. No server is built in: without one the command says so and points to
 // the options page (a notice on the visor), and false.
 bool Servidor_Seguimiento_Nombrado(TVisor_Tarvolin_Comun& visor, bool para_posiciones);
+// Why command `comando` would do nothing but say that no server is named
+// (Send my position or Follow a broadcast channel, switching on, with none
+// named): kSinServidorSeguimiento; empty for any other command or state.
+DString Motivo_Sin_Servidor(TVisor_Tarvolin_Comun& visor, int comando);

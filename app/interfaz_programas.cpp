@@ -52,10 +52,11 @@ std::string Texto_Movil(TDatosMovilMovingMap& movil) {
   }
   // The texts are appended, never formatted: a formatted text is cut at its
   // buffer's size, and a cut reply would be taken for the whole one. A mobile
-  // without an altitude answers an empty field, as a waypoint without one does.
-  DString numeros;
-  numeros.Format("%.8f,%.8f,", g.x, g.y);
-  if (p.altitud > kAltitudNinguna) {
+  // without an altitude answers an empty field, as a waypoint without one does,
+  // and one without a position empty fields for all three.
+  DString numeros(",,");
+  if (p.Definida()) numeros.Format("%.8f,%.8f,", g.x, g.y);
+  if (p.Definida() && p.altitud > kAltitudNinguna) {
     DString altitud;
     altitud.Format("%.1f", g.altitud);
     numeros += altitud;
@@ -202,7 +203,9 @@ std::string TInterfazProgramas::Responde(const std::string& recibida, bool& term
     if (!TVisor_TarvolinPocket::Tiene_Operacion(static_cast<int>(comando)))
       return "G|Error:No command " + argumento + " in this program";
     if (!servicios_.Comando) return kNoDisponible;
-    return servicios_.Comando(static_cast<int>(comando)) ? "A|" : "G|Error:Command not taken";
+    DString motivo;
+    if (servicios_.Comando(static_cast<int>(comando), motivo)) return "A|";
+    return std::string("G|Error:") + (motivo.IsEmpty() ? "Command not taken" : motivo.Text());
   }
   if (codigo == "R") {
     if (!servicios_.Cierra || !servicios_.Termina) return kNoDisponible;

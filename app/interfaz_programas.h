@@ -68,8 +68,9 @@ struct TServiciosPeticiones {
   // it took nothing in `motivo`.
   std::function<bool(const DString& sentencia, DString& motivo)> Sentencia_GPS;
   // "I": the command run as its menu runs it: by the main window when it runs
-  // it itself, else applied to the current element by the map window.
-  std::function<bool(int comando)> Comando;
+  // it itself, else applied to the current element by the map window; false
+  // with why it cannot be in `motivo` (empty: not taken).
+  std::function<bool(int comando, DString& motivo)> Comando;
   // "R": the viewer's closing (it asks to save what is unsaved); true when the
   // program may end. Termina ends it, after the reply went.
   std::function<bool()> Cierra;

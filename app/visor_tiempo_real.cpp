@@ -206,17 +206,36 @@ bool TVisor_Tarvolin_Comun::Procesa_Sentencia_NMEA(const DString& sentencia, DSt
 
 // A sentence that dates its fix (RMC) is judged alone, before it joins the
 // sender's cycle: merged, it would be handed over with the next sentence and
-// that one's request would hear of it. A time of day alone (GGA) may belong to
-// yesterday, so it is not judged.
+// that one's request would hear of it. A time of day alone (GGA, GLL) is taken
+// on the day that puts it nearest the clock (a fix just before midnight belongs
+// to yesterday), and judged so.
 bool TVisor_Tarvolin_Comun::Fecha_Aceptable(const DString& sentencia, const TConfigPuerto& config, DString& motivo) {
   TSentenciaNMEA s;
   TErrorPr error;
-  if (!s.Lee(sentencia.Text(), error) || s.type != "RMC") return true;
+  if (!s.Lee(sentencia.Text(), error)) return true;
+  const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);
+  if (tipo == nullptr || tipo->papel != PapelSentencia::kPosicion || tipo->campo_hora <= 0 ||
+      s.Num_Campos() < tipo->min_campos)
+    return true;
   TLectorNMEA solo;
   solo.registra = false;
   TDatosGPSActual fix;
   solo.Toma_Linea(sentencia.Text(), fix, config, [](TDatosGPSActual&) {});
-  return !fix.fix_valid || fix.time.year == 0 || Hora_Fix_Aceptable(fix, motivo);
+  if (!fix.fix_valid || fix.time.year == 0 || s.Campo_Vacio(tipo->campo_hora)) return true;
+  if (s.type != "RMC") {
+    constexpr double kDia = 86400.0;
+    const double ahora = static_cast<double>(platform::NowUtcMillis()) * 0.001;
+    TTempsUTC hoy;
+    hoy.FromSeconds(ahora);
+    hoy.hour = fix.time.hour;
+    hoy.minute = fix.time.minute;
+    hoy.seconds = fix.time.seconds;
+    double t = hoy.ToSeconds();
+    if (t - ahora > kDia / 2) t -= kDia;
+    else if (ahora - t > kDia / 2) t += kDia;
+    fix.time.FromSeconds(t);
+  }
+  return Hora_Fix_Aceptable(fix, motivo);
 }
 
 bool TVisor_Tarvolin_Comun::Receptor_Propio_Enviando() const {
@@ -254,7 +273,13 @@ bool TVisor_Tarvolin_Comun::Sentencia_Leida(const DString& sentencia, DString& m
     motivo = "Sentence refused: it has no checksum, and the setting Use_Checksum_NMEA asks for one";
   } else {
     const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);
-    if (tipo != nullptr && s.Num_Campos() >= tipo->min_campos) return true;
+    if (tipo != nullptr && s.Num_Campos() >= tipo->min_campos) {
+      // A position sentence its reader changed nothing with was refused by it.
+      if (tipo->papel != PapelSentencia::kPosicion || !Posicion_Elegida(tipo->tipo) || lector_externo.Cambios() != 0)
+        return true;
+      motivo = "Sentence refused: its time or its position is out of range";
+      return false;
+    }
     motivo = tipo == nullptr ? "Sentence not read: this program does not read " : "Sentence not read: too few fields in ";
     motivo += s.type;
     motivo += tipo == nullptr ? " sentences" : "";

@@ -50,6 +50,13 @@ bool LeeTiempo(const char* hora, const char* fecha, const TTempsUTC& actual, TTe
   return true;
 }
 
+// A time field that is given but is no time of day ("996000"): the sentence is
+// damaged, and its position is not taken at some other time.
+bool HoraErronea(const TSentenciaNMEA& s, int campo) {
+  TTempsUTC t;
+  return !s.Campo_Vacio(campo) && !Lee_Hora_Fecha(s.Campo(campo), nullptr, t);
+}
+
 // The position fields at `campo` (lat, N/S, lon, E/W): false when refused.
 bool LeePosicion(const TSentenciaNMEA& s, int campo, const TConfigPuerto& config, TPuntoCoord& pos) {
   return Lee_Coordenada(s.Campo(campo), s.Campo(campo + 1), s.Campo(campo + 2), s.Campo(campo + 3), config.datum,
@@ -64,7 +71,7 @@ MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
   // An empty quality field is no fix, as quality 0; a fix without a position is none.
   bool valido = !s.Campo_Vacio(6) && !s.Campo_Es(6, "0") && std::strlen(s.Campo(2)) > 2;
   TPuntoCoord pos = fix.position;
-  if (valido && !LeePosicion(s, 2, config, pos)) return 0;
+  if (HoraErronea(s, 1) || (valido && !LeePosicion(s, 2, config, pos))) return 0;
   MascaraFix m = kCambioEstado | kCambioSentencia;
   TTempsUTC t;
   if (LeeTiempo(s.Campo(1), nullptr, fix.time, t)) {
@@ -112,7 +119,7 @@ MascaraFix Lee_GGA(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigP
 MascaraFix Lee_RMC(const TSentenciaNMEA& s, TDatosGPSActual& fix, const TConfigPuerto& config) {
   const bool valido = s.Campo_Es(2, "A") && std::strlen(s.Campo(3)) >= 3;
   TPuntoCoord pos = fix.position;
-  if (valido && !LeePosicion(s, 3, config, pos)) return 0;
+  if (HoraErronea(s, 1) || (valido && !LeePosicion(s, 3, config, pos))) return 0;
   MascaraFix m = kCambioEstado | kCambioSentencia;
   TTempsUTC t;
   if (s.Num_Campos() >= 10 && !s.Campo_Vacio(9) && LeeTiempo(s.Campo(1), s.Campo(9), fix.time, t)) {

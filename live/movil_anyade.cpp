@@ -32,6 +32,17 @@
 namespace {
 
 constexpr double kGradosPorRadian = 57.29577951308232;
+
+// The last point of `track`, of the time of `p`, takes the altitude `p` brings
+// in place of the one it borrowed from the point before.
+void Pon_Altitud_Propia(TVolGPS& track, const TPuntVol& p) {
+  TThreadBlockElem cerrojo(&track, true);
+  const int n = track.puntos.Count();
+  if (!cerrojo.Adquirido() || n == 0 || track.puntos[n - 1].Milisegundos() != p.Milisegundos()) return;
+  TPuntVol& u = track.puntos[n - 1];
+  u.posicion.altitud = p.posicion.altitud;
+  u.Pon_Altitud_GPS(p.Altitud_GPS());
+}
 // Moving threshold of a road vehicle in on-road mode (m/s), and of anything else.
 constexpr double kUmbralCarretera = 5.0 / 3.6;
 constexpr double kUmbralMovimiento = 0.2;
@@ -167,8 +178,14 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
   activo = 1;
   const bool grabando = Condicion_Grabacion();
   if (duplicado) {
-    // 7.
+    // 7. A cycle handed over before its altitude came (another program's first
+    // RMC before its GGA) borrowed the previous point's: its own replaces it.
     paso = 7;
+    if (altitud_prestada && punto->Altitud_GPS()) {
+      altitud_prestada = 0;
+      Pon_Altitud_Propia(rastro, *punto);
+      if (grabando) Pon_Altitud_Propia(*vuelo, *punto);
+    }
     if (grabando) {
       TThreadBlockElem cerrojo(vuelo, true);
       if (cerrojo.Adquirido()) vuelo->Fusiona_Ultimo_Punto(*punto);
@@ -178,7 +195,8 @@ bool TDatosMovilMovingMap::Anyade_Pasos(const TDatosGPSActual& fix, bool ultimo_
     paso = 8;
     const int n = rastro.puntos.Count();
     const float altura_previa = rastro.puntos[n - 1].Altura();
-    if (punto->Altura() < -9998.0f && altura_previa > 0.0f) {
+    altitud_prestada = punto->Altura() < -9998.0f && altura_previa > 0.0f;
+    if (altitud_prestada) {
       punto->posicion.altitud = altura_previa;
       punto->Pon_Altitud_GPS(altura_previa);
     }

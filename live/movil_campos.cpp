@@ -187,6 +187,9 @@ bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(int campo, TValCampo& v, boo
         potencia = rastro.Potencia_Entre(0, n - 1);
       }
     }
+    // No point of a position yet (a fix kept while the GPS is off): no speed,
+    // altitude or course to show.
+    if (!p.Valida()) sin_posicion = true;
     const TPuntoCoord& pos = p.posicion;
     const double altura = p.Altura();
     auto suelo = [&]() {

@@ -166,6 +166,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   TAvisadorRuta* avisos = nullptr;    // route prompts; not owned; null: none
   uint8_t inicio_tramo = 1;           // the next recorded point starts a segment
   uint8_t tiene_posicion = 0;         // set by the first accepted fix
+  uint8_t altitud_prestada = 0;       // the trail's last point has its predecessor's altitude
   TTempsUTC ultimo_dibujado;          // trail's last time when last drawn
   TTempsUTC ultimo_guardado;          // last save of the recording track
   TRegistroVivo registro_vivo;        // the recording track's file, point by point

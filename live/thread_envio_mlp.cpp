@@ -78,10 +78,11 @@ constexpr PalabrasFallo kPalabrasFallo[] = {
     {NetFailure::kHostNotFound, "No host", 159}, {NetFailure::kRefused, "Refused", 160},
     {NetFailure::kCertificate, "Cert", 161},     {NetFailure::kTls, "No TLS", 162},
     {NetFailure::kTimeout, "Timeout", 163},      {NetFailure::kClosed, "Closed", 164},
-    {NetFailure::kAnswer, "No ack", 165},
+    {NetFailure::kAnswer, "No ack", 165},        {NetFailure::kDowngrade, "No https", 172},
 };
 constexpr PalabrasFallo kOtroFallo = {NetFailure::kOther, "Err", 167};
 constexpr int kLoginRechazado = 166;
+constexpr int kSinLista = 170;  // the channel list did not come
 constexpr int kFinApagado = 168;   // a fatal error: sending is off
 constexpr int kFinRetenidos = 169;  // a failed send: the positions wait
 
@@ -90,6 +91,15 @@ const PalabrasFallo& Palabras(NetFailure kind) {
     if (p.kind == kind) return p;
   return kOtroFallo;
 }
+
+}  // namespace
+
+bool Sin_Conexion(NetFailure kind) {
+  return kind == NetFailure::kHostNotFound || kind == NetFailure::kRefused || kind == NetFailure::kTimeout ||
+         kind == NetFailure::kClosed;
+}
+
+namespace {
 
 // The error text with the reason after it, unless the text holds it already.
 DString Con_Detalle(const DString& texto, const DString& detalle) {
@@ -145,9 +155,17 @@ void TThreadEnvioPuntosMLP::Fallo(NetFailure kind, const DString& servidor, cons
   detalle_fallo_ = detalle;
 }
 
+DString Palabras_Servidor_Seguimiento(NetFailure kind, const DString& servidor, bool posiciones) {
+  int entrada = Palabras(kind).entrada;
+  // The words of an answer that did not take the positions say so: a list asked for did not come.
+  if (!posiciones && (entrada == 164 || entrada == 165 || entrada == kOtroFallo.entrada)) entrada = kSinLista;
+  return FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.Text());
+}
+
 DString TThreadEnvioPuntosMLP::Palabras_Fallo(int fin) const {
-  const int entrada = login_rechazado_ ? kLoginRechazado : Palabras(fallo_).entrada;
-  DString texto = FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor_fallo_.Text());
+  DString texto = login_rechazado_
+                      ? FormatLanguageText(LanguageText("Comunicaciones", kLoginRechazado).Text(), servidor_fallo_.Text())
+                      : Palabras_Servidor_Seguimiento(fallo_, servidor_fallo_, true);
   texto += " ";
   texto += LanguageText("Comunicaciones", fin);
   return texto;
@@ -252,7 +270,10 @@ void TThreadEnvioPuntosMLP::Run() {
       if (!stop_) {
         if (login_id_ == 0) {
           Pon_Estado("Log..");
-          Login();
+          DString error;
+          // A server that cannot be reached is tried again at the next sending
+          // time, the positions kept; a refused login has switched sending off.
+          if (!Login(error) && !disabled_ && !stop_) Anota_Fallo("Login error: ", error);
         }
         paso = 20;
         if (login_id_ != 0 && !stop_) {
@@ -264,25 +285,14 @@ void TThreadEnvioPuntosMLP::Run() {
           // A send a stop cut short is no failure: the records stay, nothing is reported.
           if (!ok && stop_) break;
           paso = ok ? 251 : 255;
-          // The count first: whoever hears the status reads the count it reports.
           if (ok) {
+            // The count first: whoever hears the status reads the count it reports.
             error_count_ = 0;
             avisado_ = NetFailure::kNone;
             Pon_Estado("Ok");
+            last_send_ms_ = platform::NowUtcMillis();
           } else {
-            ++error_count_;
-            Pon_Estado(Palabras(fallo_).estado);
-          }
-          paso = 26;
-          last_send_ms_ = platform::NowUtcMillis();
-          paso = 28;
-          if (!ok) {
-            ProgramLog().Write(DString("Tcp error: ") + Sin_Secretos(Con_Detalle(error, detalle_fallo_)), true);
-            // Told once, until a send goes or it fails otherwise.
-            if (fallo_ != avisado_) {
-              avisado_ = fallo_;
-              ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
-            }
+            Anota_Fallo("Tcp error: ", error);
           }
         }
       }
@@ -298,6 +308,19 @@ void TThreadEnvioPuntosMLP::Run() {
   busy_ = false;
   waiting_ = false;
   ended_ = true;
+}
+
+void TThreadEnvioPuntosMLP::Anota_Fallo(const char* prefijo, const DString& error) {
+  // The count first: whoever hears the status reads the count it reports.
+  ++error_count_;
+  Pon_Estado(Palabras(fallo_).estado);
+  last_send_ms_ = platform::NowUtcMillis();
+  ProgramLog().Write(DString(prefijo) + Sin_Secretos(Con_Detalle(error, detalle_fallo_)), true);
+  // Told once, until a send goes or it fails otherwise.
+  if (fallo_ != avisado_) {
+    avisado_ = fallo_;
+    ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
+  }
 }
 
 DString TThreadEnvioPuntosMLP::Identificador() {
@@ -330,7 +353,7 @@ DString TThreadEnvioPuntosMLP::Sin_Secretos(const DString& texto) {
   return r;
 }
 
-void TThreadEnvioPuntosMLP::Login() {
+bool TThreadEnvioPuntosMLP::Login(DString& error) {
   const DString id = Identificador();
   DString autoridades;
   int conexion_ms, espera_ms;
@@ -346,17 +369,22 @@ void TThreadEnvioPuntosMLP::Login() {
   http.SetMemoryLimit(64 * 1024);
   // A stop (the program ending) cancels the request within a second.
   http.SetProgressHook([this](long long, long long) { return !stop_.load(); });
-  const DString web = Config().GPRS_Web_Host.Get();
+  DString web = Config().GPRS_Web_Host.Get();
+  web.Trim();
+  // Only the position receiver named: the login goes to its host, over https.
+  if (web.IsEmpty()) {
+    const DestinoMLP d = Destino_MLP();
+    web = d.host.FindChar(':') >= 0 ? DString("[") + d.host + "]" : d.host;
+  }
   TUrlServicio url(web.Text(), "loginbroad.php");
   url.Param("id", id.Text());
-  DString answer, error;
+  DString answer;
   if (!http.GetToMemory(url.Text().Text(), answer, error, nullptr)) {
     // A stop is no failure of the login.
-    if (!stop_) {
-      Fallo(http.Failure().kind, web, http.Failure().detail);
-      Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
-    }
-    return;
+    if (stop_) return false;
+    Fallo(http.Failure().kind, web, http.Failure().detail);
+    if (!Sin_Conexion(fallo_)) Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
+    return false;
   }
   bool good = false, id_distinto = false;
   uint32_t login = 0;
@@ -398,9 +426,10 @@ void TThreadEnvioPuntosMLP::Login() {
     login_rechazado_ = true;
     Fallo(NetFailure::kAnswer, web);
     Error_Fatal(error, Palabras_Fallo(kFinApagado));
-    return;
+    return false;
   }
   login_id_ = login;
+  return true;
 }
 
 bool TThreadEnvioPuntosMLP::Envia_Retenidos(DString& error) {

@@ -5,7 +5,8 @@
 // of their own, or as the MLP text over HTTP, and keeps a status word for the
 // data fields and the fleet list.
 //
-// Settings (section "GPRS"): GPRS_Web_Host (login; "host" means https),
+// Settings (section "GPRS"): GPRS_Web_Host (login; "host" means https; empty:
+// the position receiver's host over https),
 // GPRS_Sending_Host ("host", "host:port" or "tls://host:port") with
 // GPRS_Sending_Port (8082) for the frames, GPRS_Import_Host for the text
 // (empty: GPRS_Web_Host), GPRS_Envia_por_web (1: text), GPRS_Sending_Timing
@@ -17,9 +18,12 @@
 // stay in the ring, and batches are still handed over while a send waits. At
 // most 72 records go in one frame (63 in a mixed frame, which carries fixes
 // without altitude as records of type 3), several frames oldest first. The ring holds 1000 records; past that the oldest are dropped and the
-// drop is logged. A login that fails (an "ERROR" item, an answer without a login
-// id, or an "id" other than the one sent) is fatal: sending is switched off and
-// the thread ends with its error message for the viewer.
+// drop is logged. A login the service refuses (an "ERROR" item, an answer without
+// a login id, an "id" other than the one sent, an HTTP error, a certificate that
+// does not verify) is fatal: sending is switched off and the thread ends with
+// its error message for the viewer. A login server that cannot be reached (not
+// found, refused, silent, cut) is tried again at each sending time, as a failed
+// send is, the positions kept.
 //
 // Failures are said in words: the status word after a failed send names what
 // failed ("No host", "Refused", "Cert", "No TLS", "Timeout", "Closed", "No ack"),
@@ -82,7 +86,12 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   virtual void Estado_Cambiado(const DString&) {}
 
  private:
-  void Login();
+  // True with the login id set. False with `error`: when no connection could
+  // be made (retried at the next sending time), or after a fatal error.
+  bool Login(DString& error);
+  // A failed login or send: the status word, the log line (`prefijo` and the
+  // error), and the user told once in words that the positions wait.
+  void Anota_Fallo(const char* prefijo, const DString& error);
   // Sends the held records, in frames or texts of at most kPorTrama, oldest
   // first; each acknowledged one leaves the ring. False at the first failure.
   bool Envia_Retenidos(DString& error);
@@ -132,6 +141,16 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   DString servidor_fallo_, detalle_fallo_;
   NetFailure avisado_ = NetFailure::kNone;
 };
+
+// No connection could be made (yet): the server may come up or the network come
+// back, so the exchange is tried again. The others (a certificate, a peer
+// without TLS, an answer that is not the service's) stay as they are.
+bool Sin_Conexion(NetFailure kind);
+// The user's words for a failed exchange with the live-tracking server
+// `servidor` (as the user gave it): what failed and where to mend it.
+// `posiciones`: it carried positions (a login, a send); else it fetched the
+// channel list.
+DString Palabras_Servidor_Seguimiento(NetFailure kind, const DString& servidor, bool posiciones);
 
 // Makes the process's sender a TThreadEnvioPuntosMLP (the application calls
 // it at start-up).

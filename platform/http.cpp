@@ -273,8 +273,10 @@ HttpResult HttpTransfer(const HttpRequest& req, const HttpCallbacks& cb) {
       result.failure = HttpFailure::kRedirect;
       // An https request follows https only: the library's words ("protocol not
       // supported") hide why. The address is not repeated (it may carry a session).
-      if (https && rc == CURLE_UNSUPPORTED_PROTOCOL)
+      if (https && rc == CURLE_UNSUPPORTED_PROTOCOL) {
+        result.failure = HttpFailure::kDowngrade;
         result.message = "the server redirected to an unencrypted address; refused";
+      }
     }
   }
   return result;

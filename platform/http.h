@@ -36,6 +36,7 @@ enum class HttpFailure {
   kCertificate,  // the peer's certificate or host name did not verify
   kTls,          // the TLS handshake failed otherwise (a peer that speaks no TLS)
   kRedirect,     // a redirect that is not allowed, or too many
+  kDowngrade,    // an https request redirected to plain http (refused)
   kStatus,       // the final answer is not 2xx (status holds it)
   kCancelled,    // the progress callback asked to stop
   kSink,         // the data sink refused the bytes

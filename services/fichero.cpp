@@ -511,7 +511,7 @@ void TFicheroQJX::FinishSafeSave(bool& ok) {
     DString bak(target_path_);
     bak.Append(".BAK");
     if (!platform::CopyFileNarrow(target_path_.Text(), bak.Text(), false)) {
-      SetError(Texto_Fichero(342, "The backup copy could not be written; the file was not replaced").Text());
+      SetError(Texto_Fichero(342, "The backup copy could not be written, so the file was not replaced").Text());
       platform::DeleteFileNarrow(temp.Text());
       ok = false;
       return;

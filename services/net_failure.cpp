@@ -12,6 +12,7 @@ NetFailure NetFailureOf(platform::HttpFailure failure) {
     case F::kTls: return NetFailure::kTls;
     case F::kTimeout: return NetFailure::kTimeout;
     case F::kStatus: return NetFailure::kAnswer;
+    case F::kDowngrade: return NetFailure::kDowngrade;
     case F::kCancelled: return NetFailure::kCancelled;
     default: return NetFailure::kOther;
   }

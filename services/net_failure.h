@@ -15,6 +15,7 @@ enum class NetFailure {
   kTimeout,       // no connection or no answer within the time-out
   kClosed,        // the peer closed or cut the connection before answering
   kAnswer,        // the peer answered, but not as asked (an HTTP error status)
+  kDowngrade,     // an https exchange was sent on to plain http, and refused
   kCancelled,     // the caller stopped it
   kOther,
 };

@@ -1,6 +1,7 @@
 #include "ui/peticiones_ventana.h"
 
 #include "app/abridor_ficheros.h"
+#include "app/canales_broadcast.h"
 #include "app/command_catalogue.h"
 #include "app/visor_pocket.h"
 
@@ -19,7 +20,10 @@ TServiciosPeticiones Servicios_Peticiones_Ventana(TVisor_TarvolinPocket& visor, 
   };
   // A command the main window runs itself (the panels, full screen, help) goes
   // to it as its menu's does; the others act on the map's current element.
-  s.Comando = [&ventanas, principal, mapa](int comando) {
+  s.Comando = [&visor, &ventanas, principal, mapa](int comando, DString& motivo) {
+    // A command that would only say it cannot act answers so, not "done".
+    motivo = Motivo_Sin_Servidor(visor, comando);
+    if (!motivo.IsEmpty()) return false;
     const platform::WinHandle destino = CommandRunByWindow(comando) ? principal : mapa;
     return ventanas.Post(destino, platform::kMsgCommand, platform::PackCommand(comando, 0));
   };

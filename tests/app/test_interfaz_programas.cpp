@@ -78,7 +78,7 @@ class InterfazTest : public ::testing::Test {
       sentencias.push_back(t.Text());
       return true;
     };
-    s.Comando = [this](int c) {
+    s.Comando = [this](int c, DString&) {
       comandos.push_back(c);
       return true;
     };
@@ -171,7 +171,8 @@ TEST_F(InterfazTest, LongRepliesComeWholeOrAsAnError) {
   TInterfazProgramas api(modelo, Servicios());
   DString error;
   ASSERT_TRUE(Abre_Y_Atiende(api, error)) << error.Text();
-  const std::string cabe(990, 'n'), largo(1100, 'l'), comentario(960, 'c');
+  // A mobile without a position answers three empty fields before its name.
+  const std::string cabe(1005, 'n'), largo(1100, 'l'), comentario(960, 'c');
   const int movil_cabe = modelo.Flota.Anyade_Movil(1, DString(cabe.c_str()));
   const int movil_largo = modelo.Flota.Anyade_Movil(1, DString(largo.c_str()));
   auto* b = new TBaliza(modelo.Retorna_Balizas_Actual());

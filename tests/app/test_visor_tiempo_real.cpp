@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/interfaz_programas.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
 #include "devices/protocolos.h"
@@ -466,36 +467,48 @@ TEST_F(MovingMap, AnotherProgramsSentencesAreReadWithTheReceiversSettings) {
 // sends fixes of its own, another program's sentence takes nothing and says
 // why (the two would zigzag one trail); once the receiver falls silent the
 // sentence is the receiver's again.
-TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
-  // The device's pace is real time: the protocol's read time-outs are.
+// The own receiver (source 0) on a pseudo-terminal, read by its real-time
+// thread at the device's pace (real time: the protocol's read time-outs are).
+struct ReceptorPty {
   platform::ScopedClock sistema{platform::SystemClock()};
   trtest::Pty pty;
-  ASSERT_GE(pty.master, 0);
-  const auto guardados = platform::SerialDevicePatterns();
-  platform::SetSerialDevicePatterns({pty.ruta});
-  struct Restaura {
-    std::vector<std::string> patrones;
-    ~Restaura() { platform::SetSerialDevicePatterns(patrones); }
-  } restaura{guardados};
-  auto v = Visor();
+  std::vector<std::string> guardados = platform::SerialDevicePatterns();
   TProtocoloNMEA nmea;
-  TConfigPuerto config;
-  config.puerto = 0;
-  auto cola = std::make_shared<platform::UiQueue>();
-  cola->OpenWindow(1);
-  v->Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v->Flota, config, &nmea),
-                          std::make_shared<TEventoGPShWin>(cola, 1));
-  const int64_t base = (platform::NowUtcMillis() / 1000 - 30) * 1000;
-  TThreadTiempoReal* hilo = v->Flota.Hilo(0);
-  ASSERT_NE(hilo, nullptr);
-  int s = 0;
-  // Seconds until the source listens (the connection wait drops what came before).
-  ASSERT_TRUE(testenv::WaitUntil([&] {
-    const std::string t = trtest::Segundo_NMEA(base + 1000 * s++, 48.1, 11.5, 500.0f, true);
-    if (::write(pty.master, t.data(), t.size()) < 0) return false;
-    return testenv::WaitUntil([&] { return hilo->Actual().status == kEstadoRecibiendo; },
-                              std::chrono::milliseconds(100));
-  }));
+  std::shared_ptr<platform::UiQueue> cola = std::make_shared<platform::UiQueue>();
+  TThreadTiempoReal* hilo = nullptr;
+  int64_t base = 0;  // the receiver's first second, ms since 1970
+  int s = 0;         // seconds sent
+  ~ReceptorPty() { platform::SetSerialDevicePatterns(guardados); }
+  // Starts source 0 of `v` on the pseudo-terminal and sends seconds at 48.1 N
+  // 11.5 E and `altitud` until the source receives.
+  void Arranca(TVisor_Tarvolin_Comun& v, float altitud) {
+    ASSERT_GE(pty.master, 0);
+    platform::SetSerialDevicePatterns({pty.ruta});
+    TConfigPuerto config;
+    config.puerto = 0;
+    cola->OpenWindow(1);
+    v.Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v.Flota, config, &nmea),
+                           std::make_shared<TEventoGPShWin>(cola, 1));
+    base = (platform::NowUtcMillis() / 1000 - 30) * 1000;
+    hilo = v.Flota.Hilo(0);
+    ASSERT_NE(hilo, nullptr);
+    // Seconds until the source listens (the connection wait drops what came before).
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      const std::string t = trtest::Segundo_NMEA(base + 1000 * s++, 48.1, 11.5, altitud, true);
+      if (::write(pty.master, t.data(), t.size()) < 0) return false;
+      return testenv::WaitUntil([&] { return hilo->Actual().status == kEstadoRecibiendo; },
+                                std::chrono::milliseconds(100));
+    }));
+  }
+};
+
+TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
+  ReceptorPty receptor;
+  auto v = Visor();
+  ASSERT_NO_FATAL_FAILURE(receptor.Arranca(*v, 500.0f));
+  TThreadTiempoReal* hilo = receptor.hilo;
+  const int64_t base = receptor.base;
+  const int s = receptor.s;
   // A second after the receiver's last, 200 m north of it.
   TTempsUTC t;
   t.FromSeconds(static_cast<double>(base) / 1000.0 + s);
@@ -513,6 +526,46 @@ TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo->Actual().status != kEstadoRecibiendo; }));
   EXPECT_TRUE(v->Procesa_Sentencia_NMEA(ajena, motivo)) << motivo.Text();
   EXPECT_NEAR(latitud(), 48.1018, 1e-6);
+  v->Flota.Para_Fuentes(0);
+}
+
+// The receiver stops; another program's first second then comes as E| RMC
+// before E| GGA. The RMC, handed over at once, borrowed the receiver's last
+// altitude (2,300 m) and kept it when its GGA brought 900 m: the trail and
+// F|3 answered 2,300. The GGA's altitude now replaces the borrowed one.
+TEST_F(MovingMap, AnotherProgramsFirstFixAfterTheReceiverHasItsOwnAltitude) {
+  ReceptorPty receptor;
+  auto v = Visor();
+  ASSERT_NO_FATAL_FAILURE(receptor.Arranca(*v, 2300.0f));
+  const int64_t base = receptor.base;
+  const int s = receptor.s;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return receptor.hilo->Actual().status != kEstadoRecibiendo; }));
+  TServiciosPeticiones servicios;
+  servicios.Sentencia_GPS = [&](const DString& sentencia, DString& motivo) {
+    return v->Procesa_Sentencia_NMEA(sentencia, motivo);
+  };
+  TInterfazProgramas interfaz(*v, servicios);
+  TTempsUTC t;
+  t.FromSeconds(static_cast<double>(base) / 1000.0 + s);
+  char hora[8], fecha[8];
+  std::snprintf(hora, sizeof hora, "%02d%02d%02d", t.hour, t.minute, static_cast<int>(t.seconds));
+  std::snprintf(fecha, sizeof fecha, "%02d%02d%02d", t.day, t.month, t.year % 100);
+  const auto pide = [&](const std::string& cuerpo) {
+    bool termina = false;
+    return interfaz.Responde(std::string("E|") + Con_Suma(cuerpo).Text(), termina);
+  };
+  ASSERT_EQ(pide(std::string("GPRMC,") + hora + ",A,4806.108,N,01130.000,E,022.4,000.0," + fecha + ",,"), "A|");
+  ASSERT_EQ(pide(std::string("GPGGA,") + hora + ",4806.108,N,01130.000,E,1,08,0.9,900.0,M,46.9,M,,"), "A|");
+  const TVolGPS& rastro = v->Flota.Retorna_Movil(0)->rastro;
+  ASSERT_GT(rastro.puntos.Count(), 0);
+  const TPuntVol& ultimo = rastro.puntos[rastro.puntos.Count() - 1];
+  EXPECT_NEAR(ultimo.posicion.lat, 48.1018, 1e-6);
+  ASSERT_TRUE(ultimo.Altitud_GPS());
+  EXPECT_NEAR(*ultimo.Altitud_GPS(), 900.0f - 46.9f, 1e-3);
+  EXPECT_NEAR(ultimo.Altura(), 900.0f - 46.9f, 1e-3);
+  bool termina = false;
+  const std::string f3 = interfaz.Responde("F|3,0", termina);
+  EXPECT_NE(f3.find(",853.1,"), std::string::npos) << f3;
   v->Flota.Para_Fuentes(0);
 }
 

@@ -13,7 +13,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 acknowledgement once --release-file exists; then closes.
   --role http   the login and import service: GET /loginbroad.php answers the
                 --login text (or the bytes of --login-file as they are at the
-                request; after --login-stall seconds), GET /importtxt.php the --import
+                request; after --login-stall seconds; a 302 to --login-redirect when
+                given), GET /importtxt.php the --import
                 text (or --import-file); each
                 request is logged as "GET <path and query>".
 
@@ -23,7 +24,8 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
                 to wait s seconds first. A path without answers gets 404. Each
                 request is logged as "GET <path and query>".
 
---cert/--key serve TLS with that certificate. --log is the file of log lines,
+--port listens at that port (a server that comes up where the client already
+looks). --cert/--key serve TLS with that certificate. --log is the file of log lines,
 each flushed as written.
 """
 import argparse
@@ -122,6 +124,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.log.write("GET " + self.path)
         path = self.path.split("?")[0]
+        if path == "/loginbroad.php" and self.server.args.login_redirect:
+            self.send_response(302)
+            self.send_header("Location", self.server.args.login_redirect)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if path == "/loginbroad.php":
             time.sleep(self.server.args.login_stall)
             body = self.server.args.login.encode()
@@ -185,12 +193,14 @@ def main():
     p.add_argument("--role", choices=["mlp", "http", "script"], required=True)
     p.add_argument("--script", help="the answers per path (--role script)")
     p.add_argument("--log", required=True)
+    p.add_argument("--port", type=int, default=0, help="the port to listen at (0: any free one)")
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--answers", default="ack")
     p.add_argument("--release-file", help="the file whose existence releases a held acknowledgement")
     p.add_argument("--login", default="imei=4321")
     p.add_argument("--login-file", help="a file whose bytes answer the login instead")
+    p.add_argument("--login-redirect", help="the login answers a redirect (302) to this address instead")
     p.add_argument("--login-stall", type=float, default=0, help="seconds of silence before the login answer")
     p.add_argument("--import", dest="import_answer", default="OK")
     p.add_argument("--import-file", help="a file whose bytes answer the import instead")
@@ -199,12 +209,12 @@ def main():
     if args.role == "mlp":
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 0))
+        listener.bind(("127.0.0.1", args.port))
         listener.listen(16)
         print("PORT %d" % listener.getsockname()[1], flush=True)
         serve_mlp(args, log, listener)
     else:
-        server = HttpServer(("127.0.0.1", 0), ScriptHandler if args.role == "script" else Handler)
+        server = HttpServer(("127.0.0.1", args.port), ScriptHandler if args.role == "script" else Handler)
         server.log = log
         if args.role == "script":
             with open(args.script, encoding="utf-8", errors="surrogateescape") as f:

@@ -26,6 +26,7 @@
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/registra.h"
+#include "tests/ui/idioma_prueba.h"
 #include "tests/common/script_server.h"
 #include "tests/common/silent_listener.h"
 #include "tests/common/test_env.h"
@@ -418,6 +419,33 @@ TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
       EXPECT_EQ(Tramas().size(), antes) << "nothing sent";
     }
   }
+}
+
+// An https login the server sends on to plain http is refused, and the user
+// read only "the log says why". The words now say that the server sent it to a
+// plain http address, refused so that nothing goes unencrypted, and that its
+// https address belongs in the options; sending is switched off.
+TEST_F(EnvioMlp, ALoginSentOnToPlainHttpIsRefusedInWords) {
+  uitest::IdiomaCargado idioma;
+  Receptor("ack");
+  testenv::ScriptServer redirige(
+      {"--role", "http", "--log", *dir_ + Nombre() + "-redirect.log", "--cert", *dir_ + "ip.pem", "--key",
+       *dir_ + "ip.key", "--login-redirect", "http://127.0.0.1:" + std::to_string(http_->port()) + "/loginbroad.php"},
+      "live_tracking_server.py");
+  ASSERT_GT(redirige.port(), 0) << redirige.why();
+  const std::string web = "127.0.0.1:" + std::to_string(redirige.port());
+  Config().GPRS_Web_Host.Set(web.c_str());
+  auto e = Nuevo();
+  const auto r = Registros(1);
+  e->Envia(r.data(), 1);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return e->Terminado(); }));
+  EXPECT_EQ(e->Aviso().Text(), Palabras(172, web, 168));
+  EXPECT_NE(std::string(e->Mensaje_Error().Text()).find("redirected to an unencrypted address"), std::string::npos)
+      << e->Mensaje_Error().Text();
+  EXPECT_TRUE(e->Deshabilitado());
+  EXPECT_FALSE(Config().GPRS_Sending_Enabled.Value());
+  EXPECT_EQ(testenv::LogLines(*dir_ + Nombre() + "-redirect.log", "GET ").size(), 1u);
+  EXPECT_TRUE(Tramas().empty());
 }
 
 TEST_F(EnvioMlp, TheTextFormGoesOverHttpsAndCountsOnlyWhenAcknowledged) {

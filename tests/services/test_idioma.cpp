@@ -503,4 +503,30 @@ TEST(IdiomaCache, TheProgramsOwnFileLoads) {
   EXPECT_EQ(again.Text("Mapas", 19), "Universal Transverse Mercator");
 }
 
+// A ';' starts a comment wherever the line reader meets it, inside quotes too,
+// so a shipped text holding one would lose its end. Every quoted line of every
+// language file in data/ must come back from the reader as the file has it.
+TEST(IdiomaCache, EveryShippedTextIsReadWhole) {
+  int files = 0;
+  for (const auto& item : fs::directory_iterator(testenv::SourceDir() + "/data")) {
+    if (item.path().extension() != ".def") continue;
+    ++files;
+    std::vector<std::string> written;
+    std::ifstream in(item.path(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      const size_t start = line.find_first_not_of(" \t");
+      if (start != std::string::npos && line[start] == '"') written.push_back(line.substr(start));
+    }
+    TFicheroIdioma file;
+    ASSERT_TRUE(file.Abre(item.path().c_str(), TFicheroQJX::kRead | TFicheroQJX::kBinary));
+    std::vector<std::string> read;
+    for (DString line; file.ReadLine(line);)
+      if (line.CharAt(0) == '"') read.push_back(line.Text());
+    ASSERT_EQ(read.size(), written.size()) << item.path();
+    for (size_t n = 0; n < read.size(); ++n) EXPECT_EQ(read[n], written[n]) << item.path();
+  }
+  EXPECT_GE(files, 1);
+}
+
 }  // namespace

@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "app/interfaz_programas.h"
 #include "core/report.h"
+#include "live/mlp_tramas.h"
 #include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/registra.h"
 #include "tests/common/script_server.h"
+#include "tests/common/silent_listener.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "devices/datos_gps_actual.h"
@@ -28,6 +31,7 @@
 #include "tests/ui/visor_con_dialogos.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/mensajes.h"
+#include "ui/peticiones_ventana.h"
 
 namespace {
 
@@ -85,6 +89,49 @@ TEST_F(ServidorSeguimiento, WithoutANamedServerTheCommandsPointToTheOptionsPage)
   c.GPRS_Sending_Host.Set("");
   Comando(260);
   EXPECT_FALSE(c.GPRS_Sending_Enabled.Value());
+}
+
+// Follow a broadcast channel (258) when the channel list does not come: the
+// box said "Error opening URL 12029 Verify your PC Internet connection." for a
+// server that refused the connection. Now it says what failed, where to mend
+// it, and to choose the command again once the server answers; the log keeps
+// the library's words. No channel starts.
+TEST_F(ServidorSeguimiento, AChannelListThatDoesNotComeIsToldInWords) {
+  TConfig& c = Config();
+  c.GPRS_Sending_Host.Set("");
+  int cerrado = 0;
+  {
+    testenv::SilentListener reservado;
+    cerrado = reservado.port();
+  }
+  const std::string dir = testenv::ScratchDir() + "lista-canales/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "vacio.json") << "{}";
+  testenv::ScriptServer sin_lista({"--role", "script", "--log", dir + "log", "--script", dir + "vacio.json"},
+                                  "live_tracking_server.py");
+  ASSERT_GT(sin_lista.port(), 0) << sin_lista.why();
+  const struct {
+    std::string web;
+    int entrada;
+  } casos[] = {
+      {"http://127.0.0.1:" + std::to_string(cerrado), 160},
+      {"nosuch.invalid", 159},
+      // A server that is not the tracking service: no such page.
+      {"http://127.0.0.1:" + std::to_string(sin_lista.port()), 170},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.web);
+    c.GPRS_Web_Host.Set(caso.web.c_str());
+    mensajes_.clear();
+    Comando(258);
+    const std::string esperado =
+        std::string(FormatLanguageText(LanguageText("Comunicaciones", caso.entrada).Text(), caso.web.c_str()).Text()) +
+        " " + LanguageText("Comunicaciones", 171).Text();
+    EXPECT_EQ(mensajes_, std::vector<std::string>{esperado});
+    EXPECT_FALSE(visor_.Flota.Fuente_Activa(2));
+  }
+  EXPECT_NE(testenv::FileText(ProgramLog().Path().Text()).find("Channel list: Error opening URL"), std::string::npos);
 }
 
 // The main window on the headless screen with the program's sender, its
@@ -152,6 +199,22 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
     visor_->Nuevo_Punto_Moving_Map(0, f, false);
   }
   TThreadEnvioPuntosMLP* Emisor() { return dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente()); }
+  // Send my position (260) from the main window and a fix, until the first
+  // send (or login) has failed and the window has shown what it was told.
+  void Envia_Hasta_Fallo() {
+    windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+    ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
+    visor_->Flota.Arranca_MovingMap();
+    Fix();
+    ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
+    windows_.RunUntilIdle();
+  }
+  // The notice of a failure (an entry of "Comunicaciones" naming `servidor`)
+  // while the positions wait.
+  static std::string Aviso_Retenidos(int entrada, const std::string& servidor) {
+    return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.c_str()).Text()) +
+           " " + LanguageText("Comunicaciones", 169).Text();
+  }
   // What the panels' sending field (81) shows.
   std::string Campo_Envio() {
     TValCampo v;
@@ -174,16 +237,8 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
 // tracking server's certificate could not be verified and where to mend it,
 // once however often the send fails, and the log keeps the TLS library's reason.
 TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
-  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
-  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
-  visor_->Flota.Arranca_MovingMap();
-  Fix();
-  ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
-  windows_.RunUntilIdle();
-  const std::string servidor = "tls://127.0.0.1:" + std::to_string(receptor_->port());
-  const std::string aviso =
-      std::string(FormatLanguageText(LanguageText("Comunicaciones", 161).Text(), servidor.c_str()).Text()) + " " +
-      LanguageText("Comunicaciones", 169).Text();
+  ASSERT_NO_FATAL_FAILURE(Envia_Hasta_Fallo());
+  const std::string aviso = Aviso_Retenidos(161, "tls://127.0.0.1:" + std::to_string(receptor_->port()));
   EXPECT_EQ(mensajes_, std::vector<std::string>{aviso});
   EXPECT_NE(aviso.find("certificate could not be verified"), std::string::npos) << aviso;
   EXPECT_NE(aviso.find("Live tracking"), std::string::npos) << aviso;
@@ -201,6 +256,110 @@ TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
   EXPECT_TRUE(testenv::LogLines(dir_ + "mlp.log", "FRAME ").empty());
   const std::string log = testenv::FileText(ProgramLog().Path().Text());
   EXPECT_NE(log.find("Tcp error: Error connect TLS: "), std::string::npos);
+}
+
+// Send my position (260) while the live-tracking server is not up yet: the
+// box said "Sending your position is switched off" and nothing was sent when
+// the server came up. Now the login is tried again at each sending time: the
+// sending field reads "Refused", a notice says so once in words and that the
+// positions are kept, sending stays on, and once the server listens every
+// position held reaches the receiver, the first fix first.
+TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
+  int puerto = 0;
+  {
+    testenv::SilentListener reservado;
+    puerto = reservado.port();
+  }
+  ASSERT_GT(puerto, 0);
+  const std::string web = "http://127.0.0.1:" + std::to_string(puerto);
+  receptor_ = std::make_unique<testenv::ScriptServer>(
+      std::vector<std::string>{"--role", "mlp", "--log", dir_ + "plain-mlp.log", "--answers", "ack"},
+      "live_tracking_server.py");
+  ASSERT_GT(receptor_->port(), 0) << receptor_->why();
+  Config().GPRS_Web_Host.Set(web.c_str());
+  Config().GPRS_Sending_Host.Set(("127.0.0.1:" + std::to_string(receptor_->port())).c_str());
+
+  // A date the frames can carry (they count from 2000).
+  std::string no_fija;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no_fija)) << no_fija;
+  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  visor_->Flota.Arranca_MovingMap();
+  Fix();
+  const int64_t primero = t0_;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return Emisor() != nullptr && Emisor()->Errores() >= 3;
+  }));
+  windows_.RunUntilIdle();
+  EXPECT_EQ(mensajes_, std::vector<std::string>{Aviso_Retenidos(160, web)});
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  EXPECT_FALSE(Emisor()->Deshabilitado());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return Campo_Envio() == "Refused"; })) << Campo_Envio();
+  const int retenidos = Emisor()->Retenidos();
+  EXPECT_GE(retenidos, 3);
+
+  login_ = std::make_unique<testenv::ScriptServer>(
+      std::vector<std::string>{"--role", "http", "--port", std::to_string(puerto), "--log", dir_ + "late-http.log",
+                               "--login-file", dir_ + "login.txt"},
+      "live_tracking_server.py");
+  ASSERT_EQ(login_->port(), puerto) << login_->why();
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return !testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ").empty() && Campo_Envio().rfind("Ok", 0) == 0;
+  })) << Campo_Envio();
+  windows_.RunUntilIdle();
+  EXPECT_EQ(mensajes_.size(), 1u) << "a send that goes is not told";
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  std::vector<TMLP_data> recibidos;
+  for (const std::string& hex : testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ")) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    uint32_t id = 0;
+    int tipo = 0;
+    DString error;
+    std::vector<TMLP_data> registros;
+    ASSERT_EQ(clasifica_respuesta_MLP(bytes.data(), static_cast<int>(bytes.size()), id, error, registros, tipo), 1)
+        << error.Text();
+    EXPECT_EQ(id, 4321u);
+    recibidos.insert(recibidos.end(), registros.begin(), registros.end());
+  }
+  ASSERT_GE(static_cast<int>(recibidos.size()), retenidos);
+  EXPECT_EQ(static_cast<int64_t>(recibidos.front().tiempo) + kSegundos1970a2000, primero);
+}
+
+// Another program's Send my position (I|260) or Follow a broadcast channel
+// (I|258) with no server named was answered "A|" while the command did
+// nothing but say so. It is answered with the reason, and switches nothing on.
+TEST_F(EnvioVentana, AnotherProgramsCommandWithoutAServerIsAnsweredWithWhy) {
+  TConfig& c = Config();
+  c.GPRS_Web_Host.Set("");
+  c.GPRS_Sending_Host.Set("");
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  bool termina = false;
+  for (const char* peticion : {"I|260", "I|258"}) {
+    EXPECT_EQ(interfaz.Responde(peticion, termina), std::string("G|Error:") + kSinServidorSeguimiento) << peticion;
+    windows_.RunUntilIdle();
+    EXPECT_FALSE(c.GPRS_Sending_Enabled.Value()) << peticion;
+    EXPECT_FALSE(visor_->Flota.Fuente_Activa(2)) << peticion;
+  }
+  // A server named: taken, and done.
+  c.GPRS_Sending_Host.Set("127.0.0.1:1");
+  EXPECT_EQ(interfaz.Responde("I|260", termina), "A|");
+  windows_.RunUntilIdle();
+  EXPECT_TRUE(c.GPRS_Sending_Enabled.Value());
+}
+
+// Only the position receiver named, no web host: the login went to a host
+// called "loginbroad.php" and the box said "The live-tracking server  was not
+// found" (no name). The login goes to the receiver's host, and the words name it.
+TEST_F(EnvioVentana, AReceiverNamedWithoutAWebHostLogsInAtItsHost) {
+  Config().GPRS_Web_Host.Set("");
+  Config().GPRS_Sending_Host.Set("nosuch.invalid:8082");
+  ASSERT_NO_FATAL_FAILURE(Envia_Hasta_Fallo());
+  EXPECT_EQ(mensajes_, std::vector<std::string>{Aviso_Retenidos(159, "nosuch.invalid")});
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
 }
 
 }  // namespace

@@ -1657,6 +1657,86 @@ TEST_F(VentanaPrincipal, AnotherProgramsFixesMoveThePanelsAtOnce) {
 
 namespace {
 
+// Another program's sentences that cannot be a fix of now are answered with
+// the reason: an RMC of hour 99 or latitude 95 was answered "A|", and a GGA
+// two hours old was taken, recorded and sent as now while an RMC as old was
+// refused. A GGA's time of day is taken on the day nearest the clock, so one
+// of just before midnight is yesterday's and is taken.
+TEST_F(VentanaPrincipal, AnotherProgramsSentencesOutOfRangeOrOldAreRefusedWithWhy) {
+  Abre_Mapa();
+  visor_->Flota.Arranca_MovingMap();
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  const auto pide = [&](const std::string& cuerpo) {
+    const std::string linea = trtest::Sentencia(cuerpo);
+    bool termina = false;
+    const std::string r = interfaz.Responde("E|" + linea.substr(0, linea.size() - 2), termina);
+    Settle();
+    return r;
+  };
+  const std::string fuera = "G|Error:Sentence refused: its time or its position is out of range";
+  const std::string antigua = "G|Error:Position refused: its time, 2024-06-01 07:59:50 UTC, lies ";
+  const struct {
+    int64_t reloj;  // the clock, s since 1970
+    std::string cuerpo, respuesta;
+  } casos[] = {
+      {1717236000, "GPRMC,996000,A,4807.038,N,01131.000,E,020.0,000.0,010624,,", fuera},
+      {1717236000, "GPRMC,095950,A,9507.038,N,01131.000,E,020.0,000.0,010624,,", fuera},
+      {1717236000, "GPGGA,995950,4807.038,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,", fuera},
+      {1717236000, "GPRMC,075950,A,4807.038,N,01131.000,E,020.0,000.0,010624,,", antigua},
+      {1717236000, "GPGGA,075950,4807.038,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,", antigua},
+      {1717236000, "GPGGA,095950,4807.038,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,", "A|"},
+      // 2024-06-02 00:00:05: a GGA of 23:59:55 is yesterday's, ten seconds ago.
+      {1717286405, "GPGGA,235955,4807.040,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,", "A|"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cuerpo);
+    std::string no;
+    ASSERT_TRUE(clock_.SetUtcMillis(c.reloj * 1000, no)) << no;
+    const std::string r = pide(c.cuerpo);
+    if (c.respuesta == antigua) EXPECT_EQ(r.substr(0, antigua.size()), antigua) << r;
+    else EXPECT_EQ(r, c.respuesta);
+  }
+}
+
+// With the GPS off, another program's first lone sentence is kept as the own
+// mobile's last fix, not as a point of its trail: F|3 answered the undefined
+// position "200.00000000,0.00000000,-1.0" and the panels "0 km/h" and "-1 m".
+// With no point there is no position, altitude or speed to give.
+TEST_F(VentanaPrincipal, WithTheGpsOffALoneSentenceGivesNoInventedPosition) {
+  // No last known position from an earlier run: the own mobile starts without
+  // one (the window is made again without it).
+  struct Restaura {
+    DString guardada = Config().LastGPSPosition.Get();
+    ~Restaura() { Config().LastGPSPosition.Set(guardada); }
+  } restaura;
+  Destruye_Ventana();
+  Config().LastGPSPosition.Set("");
+  Instala_Manejador_Mensajes(Responde, 0);
+  Instala_Pregunta_Guardar_Dialogos();
+  ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+  Settle();
+  Abre_Mapa();
+  TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
+                                                                    principal_->Mapa().Ventana()));
+  std::string no;
+  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no)) << no;
+  const std::string linea = trtest::Sentencia("GPGGA,095958,4807.038,N,01131.000,E,1,08,0.9,600.0,M,46.9,M,,");
+  bool termina = false;
+  ASSERT_EQ(interfaz.Responde("E|" + linea.substr(0, linea.size() - 2), termina), "A|");
+  Settle();
+  const std::string f3 = interfaz.Responde("F|3,0", termina);
+  EXPECT_EQ(f3.substr(0, 5), "G|,,,") << f3;
+  EXPECT_EQ(f3.find("200.0"), std::string::npos) << f3;
+  auto movil = visor_->Flota.Retorna_Movil(0);
+  ASSERT_TRUE(movil);
+  for (const int campo : {21, 41}) {
+    TValCampo v;
+    movil->Retorna_Val_Campo_Global(campo, v, false, true);
+    EXPECT_STREQ(v.texto.Text(), "--") << campo;
+  }
+}
+
 // Another window taking the desktop (the display's deactivation) brings the
 // full-screen program back to its window, laid out as before; coming back
 // active leaves it so, and deactivation of a windowed program changes nothing.
