@@ -67,6 +67,7 @@ void TComandosAcciones::MensajeAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccio
 void TComandosAcciones::NavegaAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccionesElemento::Navega_A_Movil); }
 void TComandosAcciones::BorraBaliza(M a, L l) { a.Borra_Baliza(l.elemento); }
 void TComandosAcciones::NavegaABaliza(M a, L l) { a.Navega_A_Baliza(l.elemento); }
+void TComandosAcciones::AbreEnlaceBaliza(M a, L l) { a.Abre_Enlace(l.elemento); }
 void TComandosAcciones::QuitaRelieve(M a, L l) { a.Quita_Relieve(l.elemento); }
 void TComandosAcciones::EnviaBaliza(M a, L l) { a.Envia_Baliza(l.elemento); }
 void TComandosAcciones::AbreAdjunto(M a, L l) { a.Abre_Adjunto(l.elemento); }

@@ -42,6 +42,15 @@ void TAccionesElemento::Navega_A_Baliza(TElementoGPS* e) {
   if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
 }
 
+// 583: the link opens after the user's yes; a refusal of the link is told.
+void TAccionesElemento::Abre_Enlace(TElementoGPS* e) {
+  TBaliza* baliza = modelo_.Busca_Baliza(e);
+  if (baliza == nullptr) return;
+  DString error;
+  if (!baliza->Abre_Enlace(error) && !error.IsEmpty())
+    modelo_.Muestra_Mensaje(error, LanguageText("ZarerADE", 0), mensaje::kIconoError);
+}
+
 // 650: only a relief of the collection's own.
 void TAccionesElemento::Quita_Relieve(TElementoGPS* e) {
   if (modelo_.Coleccion_Relieves.propios.IndexOf(e) < 0) return;

@@ -2329,4 +2329,85 @@ TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// The captions the program drew so far (platform/shown_texts.h), each as
+// "kind<TAB>text" on a line of its own; the start's environment names the file.
+std::string Mostrados(const std::string& raiz) { return testenv::FileText(raiz + "mostrados.txt"); }
+void Anota_Mostrados(std::vector<std::string>& entorno, const std::string& raiz) {
+  entorno.push_back("TARVOLIN_SHOWN_TEXTS=" + raiz + "mostrados.txt");
+}
+
+// A waypoint with a web link (its address holding what a shell would run),
+// held on the map: its menu offers "Open the link", which asks first and, on
+// Yes, hands the address as it stands, one argument, to the desktop's opener
+// (a recorder first in PATH). The item showed the command's placeholder name
+// and did nothing.
+TEST_F(ProgramaXvfb, AWaypointsLinkIsOfferedInWordsAndOpensWithTheDesktopAfterAYes) {
+  const std::string bin = raiz_ + "bin/", gpx = raiz_ + "enlace.gpx", abiertos = raiz_ + "abiertos.txt";
+  const std::string url = "https://example.org/a?b=1&c=$(touch " + raiz_ + "mal)";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << abiertos << ".tmp' && mv '"
+                                  << abiertos << ".tmp' '" << abiertos << "'\n";
+  std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
+  std::string enlace = url;
+  for (size_t i = enlace.find('&'); i != std::string::npos; i = enlace.find('&', i + 1)) enlace.replace(i, 1, "&amp;");
+  std::ofstream(gpx) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                        "<wpt lat=\"57.70\" lon=\"11.90\"><name>ENLACE</name><link href=\""
+                     << enlace << "\"><text>x</text></link></wpt>\n"
+                                  "<wpt lat=\"57.75\" lon=\"11.95\"><name>OTRO</name></wpt>\n</gpx>\n";
+  entorno_.push_back("PATH=" + bin + ":" + std::getenv("PATH"));
+  Anota_Mostrados(entorno_, raiz_);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  std::vector<uint16_t> menu, pregunta, despues;
+  // ENLACE, at the bottom left of the view of both waypoints.
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(133, 466, pantalla_, menu));
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  const std::string mostrados = Mostrados(raiz_);
+  EXPECT_NE(mostrados.find("menu\tOpen the link\n"), std::string::npos) << mostrados;
+  EXPECT_EQ(mostrados.find("Command_Popup"), std::string::npos) << mostrados;
+  const std::string w = std::to_string(xid_);
+  // Properties..., Delete waypoint, Open the link.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));
+  ASSERT_TRUE(Estable(pregunta, &menu, 500)) << "no question";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  EXPECT_TRUE(Texto_Visible(pregunta, "Open the link in the web browser?", Color_Comun(pregunta, 125, 190, 355, 230)))
+      << "look at " << raiz_ << "pregunta.ppm";
+  EXPECT_FALSE(std::filesystem::exists(abiertos)) << "opened before the answer";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+  ASSERT_TRUE(testenv::WaitUntil([&] { return std::filesystem::exists(abiertos); }))
+      << testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_EQ(testenv::FileText(abiertos), "1|" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(raiz_ + "mal"));
+  EXPECT_EQ(testenv::FileText(raiz_ + "home/tarvolin_log.txt").find("has no handler"), std::string::npos);
+  ASSERT_TRUE(Estable(despues));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Map > List of maps, a hold on the sample map's row: every item of the row's
+// menu is captioned by what it does (two were "!!!!"), and "Properties of the
+// open maps..." opens them.
+TEST_F(ProgramaXvfb, TheMapsListsRowMenuSaysWhatEachItemDoes) {
+  Anota_Mostrados(entorno_, raiz_);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> menu, lista, fila, propiedades;
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "93", "627", "click", "1"}));  // Map
+  ASSERT_TRUE(Estable(menu, &pantalla_, 500)) << "no Map menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "130", "287", "click", "1"}));  // List of maps
+  ASSERT_TRUE(Estable(lista, &menu, 500)) << "no list";
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(150, 217, lista, fila));
+  Guarda_PPM(fila, raiz_ + "fila.ppm");
+  const std::string mostrados = Mostrados(raiz_);
+  for (const char* item : {"menu\tBring the map to the front\n", "menu\tProperties of the open maps...\n"})
+    EXPECT_NE(mostrados.find(item), std::string::npos) << item << mostrados;
+  EXPECT_EQ(mostrados.find("menu\t!!!!"), std::string::npos) << mostrados;
+  // The row's menu: its last item.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "250", "322", "click", "1"}));
+  ASSERT_TRUE(Estable(propiedades, &fila, 500)) << "nothing opened";
+  Guarda_PPM(propiedades, raiz_ + "propiedades.ppm");
+  EXPECT_GT(Mostrados(raiz_).size(), mostrados.size()) << "no window of its own: look at " << raiz_;
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+  EXPECT_EQ(Termina(), 0);
+}
+
 }  // namespace test_programa_xvfb
