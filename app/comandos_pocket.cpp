@@ -119,6 +119,7 @@ void TComandosPocket::CreaBalizasTocando(M v, L) { Crea_Balizas(v, true); }
 void TComandosPocket::ArrastraObjetos(M v, L) {
   constexpr int kEdita = TVisor_TarvolinPocket::kModoEditaPuntos;
   v.modo_edicion = v.modo_edicion == kEdita ? TVisor_TarvolinPocket::kModoNormal : kEdita;
+  v.RedrawView(nullptr);  // the mode's banner comes and goes
 }
 // The recent files, the most recent first.
 void TComandosPocket::AbreReciente(M v, L, int k) { v.Abridor().Abre_Reciente(k + 1); }
