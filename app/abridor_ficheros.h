@@ -108,7 +108,7 @@ class TAbridorFicheros {
   bool Abre_Documento(const char* path);
 
   // How a document is handed to the desktop (default: the desktop's opener,
-  // app/escritorio.h, not waited for); true when it started. Tests put a spy.
+  // services/escritorio.h, not waited for); true when it started. Tests put a spy.
   std::function<bool(const std::string& path, DString& error)> lanzador;
 
   // The highest counter a downloaded track's name takes.

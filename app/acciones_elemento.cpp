@@ -5,6 +5,7 @@
 #include "app/command_operations.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
+#include "services/idioma.h"
 #include "app/vista_abridor.h"
 #include "elements/baliza.h"
 #include "elements/fitxcont.h"
@@ -67,6 +68,7 @@ void TComandosAcciones::MensajeAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccio
 void TComandosAcciones::NavegaAMovil(M a, L l) { a.En_Movil(l.elemento, &TAccionesElemento::Navega_A_Movil); }
 void TComandosAcciones::BorraBaliza(M a, L l) { a.Borra_Baliza(l.elemento); }
 void TComandosAcciones::NavegaABaliza(M a, L l) { a.Navega_A_Baliza(l.elemento); }
+void TComandosAcciones::AbreEnlaceBaliza(M a, L l) { a.Abre_Enlace(l.elemento); }
 void TComandosAcciones::QuitaRelieve(M a, L l) { a.Quita_Relieve(l.elemento); }
 void TComandosAcciones::EnviaBaliza(M a, L l) { a.Envia_Baliza(l.elemento); }
 void TComandosAcciones::AbreAdjunto(M a, L l) { a.Abre_Adjunto(l.elemento); }
@@ -217,10 +219,15 @@ bool TAccionesElemento::Guarda_Balizas(TBalizas* set) {
     ok = vista_.Guarda_Elemento(set, false);
   } else {
     // Every file that changed; one that did not is left as it is, its .BAK too.
+    bool alguno = false;
     for (int i = 0; i < modelo_.Coleccion_Balizas.Num_Balizas(); ++i) {
       TBalizas* cada = modelo_.Coleccion_Balizas.Balizas(i);
-      if (cada->Esta_Modificado()) ok = vista_.Guarda_Elemento(cada, false) && ok;
+      if (!cada->Esta_Modificado()) continue;
+      alguno = true;
+      ok = vista_.Guarda_Elemento(cada, false) && ok;
     }
+    if (!alguno)
+      modelo_.Muestra_Mensaje(LanguageText("Balizas", 64), LanguageText("ZarerADE", 0), mensaje::kIconoInformacion);
   }
   modelo_.Actualiza(0, nullptr);
   return ok;

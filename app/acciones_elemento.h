@@ -31,7 +31,7 @@ class TAccionesElemento {
   // bottom of the drawing order, fetch a web map's picture again; open the map
   // of a map-index entry; save; close or save a waypoint file; make a mobile
   // the current one, ask for a message to it or navigate to it; delete a
-  // waypoint (of its file or route) or navigate to it; remove a relief; send a
+  // waypoint (of its file or route), navigate to it or open its link; remove a relief; send a
   // waypoint, track or route to the device (GPS source 0 paused); open an
   // attachment or remove it from its owner; close a track, make a route of it,
   // start a segment at the call's point or delete the segment holding it, close
@@ -73,6 +73,8 @@ class TAccionesElemento {
   void En_Track(const TLlamadaComando& l, void (TAccionesElemento::*accion)(TVolGPS&, int));
   void En_Ruta(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TRuta&));
   void En_Movil(TElementoGPS* elemento, void (TAccionesElemento::*accion)(TDatosMovilMovingMap&));
+  // 583: a waypoint's link, opened with the desktop's opener after asking.
+  void Abre_Enlace(TElementoGPS* elemento);
   // The map actions, on a map or relief the collection holds (anything else
   // is none): 353 closes it (with none, the one under the cursor; the last
   // one closes them all), 355 brings it to the front, 357 and 358 move it up

@@ -39,7 +39,21 @@ void TAccionesElemento::Borra_Baliza(TElementoGPS* e) {
 }
 
 void TAccionesElemento::Navega_A_Baliza(TElementoGPS* e) {
-  if (TBaliza* baliza = modelo_.Busca_Baliza(e)) modelo_.Flota.Navega_a_Baliza(baliza);
+  TBaliza* baliza = modelo_.Busca_Baliza(e);
+  if (baliza == nullptr) return;
+  modelo_.Flota.Navega_a_Baliza(baliza);
+  // Without a position nothing shows the navigation yet: the user is told.
+  if (!modelo_.Flota.Hay_Moviles_Activos())
+    modelo_.Muestra_Mensaje(LanguageText("Balizas", 66), LanguageText("ZarerADE", 0), mensaje::kIconoInformacion);
+}
+
+// 583: the link opens after the user's yes; a refusal of the link is told.
+void TAccionesElemento::Abre_Enlace(TElementoGPS* e) {
+  TBaliza* baliza = modelo_.Busca_Baliza(e);
+  if (baliza == nullptr) return;
+  DString error;
+  if (!baliza->Abre_Enlace(error) && !error.IsEmpty())
+    modelo_.Muestra_Mensaje(error, LanguageText("ZarerADE", 0), mensaje::kIconoError);
 }
 
 // 650: only a relief of the collection's own.

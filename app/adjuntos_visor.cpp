@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/abridor_ficheros.h"
-#include "app/escritorio.h"
+#include "services/escritorio.h"
 #include "app/registro_formatos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"

@@ -110,10 +110,7 @@ void TComandosPocket::CierraTodo(M v, L) {
   v.RedrawView(nullptr);
   v.ApplyAction(1, nullptr);
 }
-void TComandosPocket::TerminaEdicionPuntos(M v, L) {
-  v.modo_edicion = TVisor_TarvolinPocket::kModoNormal;
-  v.RedrawView(nullptr);
-}
+void TComandosPocket::TerminaEdicionPuntos(M v, L) { v.Termina_Edicion_Puntos(); }
 void TComandosPocket::DescargaTracks(M v, L) { v.Descarga_Tracks(); }
 void TComandosPocket::DescargaBalizas(M v, L) { v.Descarga_Balizas(); }
 void TComandosPocket::DescargaRutas(M v, L) { v.Descarga_Rutas(); }
@@ -122,6 +119,7 @@ void TComandosPocket::CreaBalizasTocando(M v, L) { Crea_Balizas(v, true); }
 void TComandosPocket::ArrastraObjetos(M v, L) {
   constexpr int kEdita = TVisor_TarvolinPocket::kModoEditaPuntos;
   v.modo_edicion = v.modo_edicion == kEdita ? TVisor_TarvolinPocket::kModoNormal : kEdita;
+  v.RedrawView(nullptr);  // the mode's banner comes and goes
 }
 // The recent files, the most recent first.
 void TComandosPocket::AbreReciente(M v, L, int k) { v.Abridor().Abre_Reciente(k + 1); }
@@ -149,15 +147,18 @@ void TVisor_TarvolinPocket::Rotacion() {
   Actualiza_Interfaz();
 }
 
-// A tap then looks up the place under it; the view lies flat and almost
-// north up so that the place under the stylus is the one shown.
+// A tap then looks up the place under it; the view lies flat so that the
+// place under the stylus is the one shown, and keeps its heading. Its item
+// is checked while the mode is on: chosen again, the mode ends.
 void TVisor_TarvolinPocket::Modo_Busca_Direccion() {
-  modo_edicion = kModoDireccion;
+  const bool entra = modo_edicion != kModoDireccion;
+  modo_edicion = entra ? kModoDireccion : kModoNormal;
   punto_direccion = TPuntoCoord();
-  vista.mode = TZoomScrolls::kModePan;
-  vista.rotation = 0.01;
-  vista.SetPerspective(false);
-  vista.ZoomBy(1.0, nullptr);
+  if (entra) {
+    vista.mode = TZoomScrolls::kModePan;
+    vista.SetPerspective(false);
+    vista.ZoomBy(1.0, nullptr);
+  }
   RedrawView(nullptr);
   Actualiza_Interfaz();
 }

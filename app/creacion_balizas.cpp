@@ -150,6 +150,11 @@ void TCreacionBalizas::Ruta_Desde_Baliza(TElementoGPS* elemento) {
 void TCreacionBalizas::Edita_Ruta(TElementoGPS* elemento) {
   TRuta* ruta = visor_.Busca_Ruta(elemento);
   if (ruta == nullptr) return;
+  // Its item is checked while the route is edited: chosen again, the editing ends.
+  if (visor_.modo_edicion == 4 && visor_.elemento_actual == ruta) {
+    visor_.Termina_Edicion_Puntos();
+    return;
+  }
   visor_.elemento_actual = ruta;
   visor_.modo_edicion = 4;
   visor_.punto_actual = ruta->Num_Balizas() - 1;

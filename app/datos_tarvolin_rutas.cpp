@@ -105,4 +105,5 @@ void TDatos_Tarvolin::Aplica_Altura_DEM(TBalizas& set) {
     cambiada = true;
   }
   if (cambiada) set.Marca_Modificado();
+  else Muestra_Mensaje(LanguageText("Balizas", 65), LanguageText("ZarerADE", 0), mensaje::kIconoInformacion);
 }

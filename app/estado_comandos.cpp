@@ -176,6 +176,9 @@ const TRegla Tracks_Modo_Completo{{}, No_Modo_Simple, Hay_Track};
 const TRegla Envio_Tracks{{}, {}, Protocolo_Admite(kAdmiteEnvioTracks)};
 const TRegla Sin_Activar{{}, {}, No_Puede_Activar};
 const TRegla Editando_Puntos{{}, [](const TLectura& l, int) { return l.visor.Editando_Puntos(); }, {}};
+// Checked while the mode it starts is on: choosing it again ends the mode.
+const TRegla Edicion_Ruta{[](const TLectura& l, int) { return l.visor.Editando_Puntos(); }, {}, {}};
+const TRegla Busca_Direccion{[](const TLectura& l, int) { return l.visor.Buscando_Direccion(); }, {}, ::Vista_Lista};
 const TRegla Hay_Rutas{{}, {}, [](const TLectura& l, int) { return l.datos.Num_Rutas() > 0; }};
 // The capability the protocol must answer is the argument.
 const TRegla Dispositivo{{}, Dispositivo_Admite, {}};

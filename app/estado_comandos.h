@@ -37,6 +37,8 @@ class TEstadoComandosVisor {
   virtual bool Redibuja_Paneles() const = 0;
   // The viewer edits the points of an element (edit mode 4).
   virtual bool Editando_Puntos() const = 0;
+  // A tap looks up the place under it (edit mode 5).
+  virtual bool Buscando_Direccion() const { return false; }
   // The polyline-editing sub-state: 0 none, 1 to 3.
   virtual int Subestado_Edicion() const = 0;
   // Replay: 1 playing, 2 paused, 3 stopped, 4 rewind, 5 fast forward, 0 tilt animating.

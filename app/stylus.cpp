@@ -15,6 +15,7 @@
 #include "geodesy/coord_texto.h"
 #include "live/movil_moving_map.h"
 #include "raster/indice_mapas.h"
+#include "services/idioma.h"
 #include "tracks/vol_gps.h"
 #include "vector/cjto_polilineas.h"
 
@@ -157,9 +158,12 @@ void TVisor_TarvolinPocket::Pulsa_Lapiz(int x, int y, int tipo_arrastre) {
   switch (modo_edicion) {
     case kModoDireccion: {
       TPuntoCoord pos;
+      texto_direccion.Clear();
       if (Posicion_En(vista, punto, pos)) {
-        TDireccion direccion;
-        Geocodifica(pos, direccion, true);
+        // A place is named by its texts or road; a shape's number alone names nothing.
+        TDireccion d;
+        if (Geocodifica(pos, d, true) && !(d.texto1.IsEmpty() && d.texto2.IsEmpty() && d.carretera.IsEmpty()))
+          d.Texto(texto_direccion);
         punto_direccion = pos;
       }
       vista.BeginDrag(punto);
@@ -249,6 +253,10 @@ void TVisor_TarvolinPocket::Suelta_Lapiz(int x, int y) {
     return;
   }
   if (vista.EndDrag(suelta)) return;
+  if (modo_edicion == kModoDireccion) {
+    Dice_Direccion();
+    return;
+  }
   if (!Coleccion_Mapas.Hay_Mapas()) return;
   TPuntoCoord pos;
   if (!Posicion_En(vista, suelta, pos)) return;
@@ -270,6 +278,18 @@ void TVisor_TarvolinPocket::Suelta_Lapiz(int x, int y) {
     default:
       break;
   }
+}
+
+// The tapped place is marked, then named in words: what the maps open call
+// it, or that none of them names it.
+void TVisor_TarvolinPocket::Dice_Direccion() {
+  if (!punto_direccion.Definida()) return;
+  RedrawView(nullptr);
+  DString titulo = LanguageText("DaviriRev", 114);
+  titulo.RemoveAmpersand();
+  DString texto = texto_direccion;
+  texto.Trim();
+  Mensaje(texto.IsEmpty() ? LanguageText("DaviriRev", 140) : texto, titulo, kMensajeInformacion);
 }
 
 void TVisor_TarvolinPocket::Mueve_Elemento(TElementoGPS* e, int indice, const PointI& suelta) {
@@ -312,9 +332,10 @@ void TVisor_TarvolinPocket::Menu_Contextual(TVectorComandas& lista) {
   }
   if (elemento_actual != nullptr) elemento_actual->Construye_Menu(lista, 0);
   // Making waypoints by tapping, dragging them and finding the place at a tap
-  // are offered wherever the map is held.
+  // are offered wherever the map is held, and so is the end of route editing
+  // while it goes on (hidden otherwise).
   lista.Anyade_Comando(TComanda::kSeparador, false, "");
-  for (int id : {kCmdCreaBalizasTocando, kCmdArrastraObjetos, kCmdModoBuscaDireccion})
+  for (int id : {kCmdTerminaEdicionPuntos, kCmdCreaBalizasTocando, kCmdArrastraObjetos, kCmdModoBuscaDireccion})
     lista.Anyade_Comando(id, false, "");
   if (elemento_seleccionado != nullptr && elemento_seleccionado->Tipo() == kTipoBaliza &&
       elemento_actual != nullptr && elemento_actual->Tipo() == kTipoRuta && modo_edicion == kModoEditaElemento) {

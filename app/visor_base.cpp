@@ -29,6 +29,12 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
   Suscribe_Antes_De_Quitar([this](const TElementoGPS* elemento) { Suelta_Elemento(elemento); });
 }
 
+void TVisor_Tarvolin_Comun::Termina_Edicion_Puntos() {
+  modo_edicion = 0;
+  RedrawView(nullptr);
+  Actualiza_Interfaz();
+}
+
 void TVisor_Tarvolin_Comun::Suelta_Elemento(const TElementoGPS* elemento) {
   const auto en = [elemento](const TElementoGPS* e) { return e != nullptr && e->Es_Parte_De(elemento); };
   // The route or track whose points are edited on the map went, or the vector

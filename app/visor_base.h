@@ -137,6 +137,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual bool Arranca_Timer() { return false; }
   virtual void Conmuta_MovingMap() {}
   virtual bool Editando_Puntos() { return false; }
+  // Commands 805 and 850 on the route being edited: the editing of points
+  // ends, the map and the menus show it.
+  void Termina_Edicion_Puntos();
   virtual void Reanuda_MovingMap() {}
   virtual void Antes_De_Zoom() {}
   virtual void Antes_De_Cambiar_Elemento(TElementoGPS*) {}

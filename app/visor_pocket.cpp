@@ -1,3 +1,4 @@
+#include "app/command_ids.h"
 #include "app/visor_pocket.h"
 
 #include <algorithm>
@@ -206,7 +207,7 @@ void TVisor_TarvolinPocket::Dibuja_Vista(bool rapido) {
     if (!rapido) {
       Dibuja_Nombre_Mapa();
       if (dibujado != 0) {
-        if (modo_edicion != kModoDireccion) Flota.Dibuja_Flota(vista);
+        Flota.Dibuja_Flota(vista);
         Dibuja_Modo();
       }
       DrawScaleBar(vista, true);
@@ -241,9 +242,19 @@ DString TVisor_TarvolinPocket::Nombre_Fichero_Balizas(const TBalizas& set) {
   return set.Nombre().IsEmpty() ? LanguageText("Balizas", 59) : FileNameOf(set.Nombre().Text());
 }
 
-bool TVisor_TarvolinPocket::En_Banda_Creacion(const PointI& p) const {
-  return modo_edicion == kModoCreaBalizas && p.x >= banda_modo_.left && p.x < banda_modo_.right &&
-         p.y >= banda_modo_.top && p.y < banda_modo_.bottom;
+bool TVisor_TarvolinPocket::En_Banda_Modo(const PointI& p) const {
+  return Comando_Fin_Modo() != 0 && p.x >= banda_modo_.left && p.x < banda_modo_.right && p.y >= banda_modo_.top &&
+         p.y < banda_modo_.bottom;
+}
+
+int TVisor_TarvolinPocket::Comando_Fin_Modo() const {
+  switch (modo_edicion) {
+    case kModoCreaBalizas: return kCmdCreaBalizasTocando;
+    case kModoEditaPuntos: return kCmdArrastraObjetos;
+    case kModoEditaElemento: return kCmdTerminaEdicionPuntos;
+    case kModoDireccion: return kCmdModoBuscaDireccion;
+    default: return 0;
+  }
 }
 
 DString TVisor_TarvolinPocket::Texto_Modo() {
@@ -256,6 +267,8 @@ DString TVisor_TarvolinPocket::Texto_Modo() {
   } else if (modo_edicion == kModoEditaPuntos || modo_edicion == kModoEditaElemento) {
     texto = DString(" ") + LanguageText(Busca_Ruta(elemento_actual) != nullptr ? "Rutas" : "ZarerADE",
                                         Busca_Ruta(elemento_actual) != nullptr ? 27 : 210);
+  } else if (modo_edicion == kModoDireccion) {
+    texto = DString(" ") + LanguageText("DaviriRev", 139);
   }
   if (!texto.IsEmpty()) texto += " ";
   return texto;

@@ -124,9 +124,14 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // to show), and the map's metres per pixel over the view's.
   double Retorna_Zoom() override { return Escala_Relativa(); }
   double Retorna_Escala() override;
-  // Whether the point lies on the banner of waypoint creation, which names the
-  // file new waypoints go to (a tap there lets the user choose another).
-  bool En_Banda_Creacion(const PointI& p) const;
+  // Whether the point lies on the banner of a tap mode: a tap there adds
+  // nothing to the map; on waypoint creation's, which names the file new
+  // waypoints go to, it lets the user choose another, on the others it offers
+  // the mode's end.
+  bool En_Banda_Modo(const PointI& p) const;
+  // The command that ends the tap mode on (805 route editing, 275 the place
+  // at a tap, 1904 and 1905 the waypoints' creation and dragging); 0 in none.
+  int Comando_Fin_Modo() const;
   // How the banner and the choice name a waypoint file: its file's name, else "a new file".
   static DString Nombre_Fichero_Balizas(const TBalizas& set);
 
@@ -209,6 +214,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   int lapiz_abajo = 0;
   PointI punto_lapiz;
   TPuntoCoord punto_direccion;
+  // What the maps open say of the address point; empty when none names it.
+  DString texto_direccion;
   RectI rectangulo_vista_general;
   // Not owned; set by the shell that makes them.
   TAccionesElemento* acciones = nullptr;
@@ -258,6 +265,7 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   void Renombra_Track(TElementoGPS* elemento);
   void Mueve_Elemento(TElementoGPS* elemento, int indice, const PointI& suelta);
   void Inserta_En_Actual(const PointI& suelta);
+  void Dice_Direccion();
 
   std::shared_ptr<platform::UiQueue> cola_;
   // The zoom percentage drawn last (0 before the first).

@@ -9,6 +9,9 @@ bool TEstadoComandosPocket::Redibuja_Paneles() const { return visor_.siguiente_t
 bool TEstadoComandosPocket::Editando_Puntos() const {
   return visor_.modo_edicion == TVisor_TarvolinPocket::kModoEditaElemento;
 }
+bool TEstadoComandosPocket::Buscando_Direccion() const {
+  return visor_.modo_edicion == TVisor_TarvolinPocket::kModoDireccion;
+}
 int TEstadoComandosPocket::Subestado_Edicion() const { return visor_.subestado_edicion; }
 int TEstadoComandosPocket::Estado_Reproduccion() const { return visor_.reproduccion.Estado_Reproduccion(); }
 double TEstadoComandosPocket::Paso_Inclinacion() const { return visor_.paso_inclinacion; }

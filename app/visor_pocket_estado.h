@@ -14,6 +14,7 @@ class TEstadoComandosPocket : public TEstadoComandosVisor {
   bool Menu_Vista_Vacia() const override;
   bool Redibuja_Paneles() const override;
   bool Editando_Puntos() const override;
+  bool Buscando_Direccion() const override;
   int Subestado_Edicion() const override;
   int Estado_Reproduccion() const override;
   double Paso_Inclinacion() const override;

@@ -150,9 +150,10 @@ class TBaliza : public TElementoGPS {
   bool Enlace_Abrible() const;
   // Opens the link with the desktop's URL handler after the user says yes to
   // the question (the message function of services/shell_hooks.h); the address
-  // is one argument of the handler, never seen by a shell. False with a text
-  // for a link that is no web address or a handler that failed; false with an
-  // empty text when the user said no.
+  // is one argument of the handler, never seen by a shell, and the handler is
+  // not waited for (its late failure is a notice). False with a text for a
+  // link that is no web address or a handler that could not start; false with
+  // an empty text when the user said no.
   bool Abre_Enlace(DString& error);
 
   // ---- Element operations ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/filenames.h"
+#include "core/report.h"
 #include "core/units.h"
 #include "elements/baliza.h"
 #include "elements/campos.h"
@@ -16,9 +17,9 @@
 #include "graphics/dib_girable.h"
 #include "geodesy/coord_texto.h"
 #include "platform/codepage.h"
-#include "platform/spawn.h"
 #include "services/config.h"
 #include "services/config_vars.h"
+#include "services/escritorio.h"
 #include "services/idioma.h"
 #include "services/shell_hooks.h"
 
@@ -27,6 +28,8 @@ namespace {
 // Message-box buttons and answer of the question before a link is opened.
 constexpr unsigned kMessageYesNo = 4;
 constexpr int kMessageAnswerYes = 6;
+// The notice of a link the opener took but could not open.
+constexpr int kCodigoEnlace = 12004;
 
 enum CampoBaliza {
   kNombre = 701,
@@ -336,23 +339,20 @@ void TBaliza::Construye_Menu_Baliza(TVectorComandas& lista, bool flag, bool flag
 void Pon_Programa_Enlaces(const char* programa) { Programa_Enlaces() = programa; }
 
 bool TBaliza::Abre_Enlace(DString& error) {
+  DString link = enlace;
+  link.Trim();
   if (!Enlace_Abrible()) {
-    error = "Only http and https links are opened: " + enlace;
+    error = LanguageText("ZarerADE", 370) + ": " + link;
     return false;
   }
-  DString pregunta = "Open this web address?\r\n" + enlace;
-  if (ShowMessage(nullptr, pregunta.Text(), nombre.Text(), kMessageYesNo) != kMessageAnswerYes) {
+  const DString pregunta = LanguageText("ZarerADE", 369) + "\r\n" + link;
+  if (ShowMessage(nullptr, pregunta.Text(), LanguageText("ZarerADE", 0).Text(), kMessageYesNo) != kMessageAnswerYes) {
     error.Clear();
     return false;
   }
-  DString link = enlace;
-  link.Trim();
-  const std::string url = link.Text();
-  int code = 0;
-  int err = 0;
-  if (!platform::SpawnAndWait({Programa_Enlaces(), url}, &code, &err) || code != 0) {
-    error = DString("The web address could not be opened: ") + Programa_Enlaces().c_str();
-    return false;
-  }
-  return true;
+  // The opener is not waited for (it may stay while the browser runs): a late
+  // failure reaches the user as a notice.
+  return Abre_Con_Escritorio(
+      link.Text(), [](const DString& fallo) { ReportProgress(kCodigoEnlace, fallo, kReportError); }, error,
+      Programa_Enlaces());
 }

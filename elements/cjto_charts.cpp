@@ -96,12 +96,13 @@ TChartBase* TCjtoCharts::Busca_Mapa_Delegado() {
   return nullptr;
 }
 
-TChartBase* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo) {
+TChartBase* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo,
+                                       const std::function<bool(TChartBase&)>& acepta) {
   for (int pasada = 0; pasada < 2; ++pasada)
     for (int i = 0; i < orden_.Count(); ++i) {
       TChartBase* m = orden_.At(i);
       if (!m->Es_Visible() || (pasada == 0 && !m->Estado().contenido)) continue;
-      if (m->Contiene_Punto(posicion, modo)) return m;
+      if (m->Contiene_Punto(posicion, modo) && (!acepta || acepta(*m))) return m;
     }
   return nullptr;
 }
@@ -110,8 +111,9 @@ bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direcc
   std::unique_lock<std::recursive_mutex> cerrojo(cerrojo_, std::defer_lock);
   if (esperar) cerrojo.lock();
   else if (!cerrojo.try_lock()) return false;
-  TChartBase* m = Busca_Mapa_En(posicion, modo);
-  return m != nullptr && m->Geocodifica(posicion, direccion);
+  // A picture under a map that names places (a shapefile over a raster) has
+  // nothing to say: the first map under the position that answers does.
+  return Busca_Mapa_En(posicion, modo, [&](TChartBase& m) { return m.Geocodifica(posicion, direccion); }) != nullptr;
 }
 
 int TCjtoCharts::Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa) {

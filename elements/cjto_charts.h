@@ -67,10 +67,13 @@ class TCjtoCharts : public TElementoGPS {
   DString Nombre_Ultimo_Mapa();
   TChartBase* Busca_Mapa(const char* fichero) const;
   TChartBase* Busca_Mapa_Delegado();
-  // The shown map under a position: first one that reports content, else any.
-  TChartBase* Busca_Mapa_En(const TPuntoCoord& posicion, int modo);
-  // The place at a position from the map under it. Without `esperar` (another
-  // thread than the interface's) false at once while the set is being changed.
+  // The shown map under a position: first one that reports content, else any;
+  // with `acepta`, the first such map it accepts.
+  TChartBase* Busca_Mapa_En(const TPuntoCoord& posicion, int modo,
+                            const std::function<bool(TChartBase&)>& acepta = nullptr);
+  // The place at a position from the first map under it that names it.
+  // Without `esperar` (another thread than the interface's) false at once
+  // while the set is being changed.
   bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo = 0, bool esperar = true);
   // The first object found at a screen point by a vector map of the draw order;
   // the map that found it in `mapa`. -1 when none.

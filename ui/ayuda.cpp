@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/escritorio.h"
+#include "services/escritorio.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "services/fichero.h"

@@ -11,7 +11,7 @@ inline constexpr int kDialogoAyuda = 260;
 
 // The help page's path; empty when no data folder holds it.
 std::string Fichero_Ayuda();
-// Command 1505: the page handed to the desktop's opener (app/escritorio.h),
+// Command 1505: the page handed to the desktop's opener (services/escritorio.h),
 // which is not waited for. Where the opener cannot start, the page shows in the
 // text dialog at once; where it starts and then fails, `sin_escritorio` is
 // called on the opener's watching thread, to bring the text dialog to the user

@@ -161,7 +161,7 @@ void TVentanaMapa::Baja(Point p) {
   visor_.Marca_Actividad();
   ultimo_toque_ = p;
   visor_.ultimo_toque = PointI(p.x, p.y);
-  en_banda_ = visor_.En_Banda_Creacion(PointI(p.x, p.y));
+  en_banda_ = visor_.En_Banda_Modo(PointI(p.x, p.y));
   if (en_banda_) return;
   Marca_Toque(p);
   if (visor_.siguiente_toque != 0) {
@@ -230,7 +230,8 @@ void TVentanaMapa::Sube(Point p) {
   visor_.Marca_Actividad();
   if (en_banda_) {
     en_banda_ = false;
-    Elige_Fichero_Balizas(p);
+    if (visor_.modo_edicion == TVisor_TarvolinPocket::kModoCreaBalizas) Elige_Fichero_Balizas(p);
+    else Ofrece_Fin_Modo(p);
     return;
   }
   if (menu_pendiente_ || !movido_) visor_.Selecciona_Punto(PointI(p.x, p.y));
@@ -283,6 +284,16 @@ bool TVentanaMapa::Construye_Menu() {
 void TVentanaMapa::Muestra_Menu() {
   visor_.Selecciona_Punto(visor_.ultimo_toque);
   if (Construye_Menu()) Abre_Menu(ultimo_toque_);
+}
+
+// The banner of route editing, dragging or the place at a tap: a menu of the
+// item that ends the mode, as the other menus caption and run it.
+void TVentanaMapa::Ofrece_Fin_Modo(Point p) {
+  lista_menu_.Clear(true);
+  lista_menu_.Anyade_Comando(visor_.Comando_Fin_Modo(), false, nullptr);
+  menu_ = MenusPopup().BuildPopupMenu(lista_menu_, estados_, true);
+  if (menu_construido) menu_construido(menu_);
+  Abre_Menu(p);
 }
 
 void TVentanaMapa::Abre_Menu(Point p) {

@@ -85,6 +85,7 @@ class TVentanaMapa {
   // Selects what lies under the last tap, then builds and shows its menu.
   void Muestra_Menu();
   void Abre_Menu(platform::Point p);
+  void Ofrece_Fin_Modo(platform::Point p);
   // A tap on the banner of waypoint creation: the open waypoint files to
   // choose the one new waypoints go to.
   void Elige_Fichero_Balizas(platform::Point p);

@@ -172,8 +172,9 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
     case platform::kMsgKeyDown: ultima_tecla_ = static_cast<uint32_t>(m.wparam); return 0;
     case platform::kMsgKeyUp: {
       const auto tecla = static_cast<uint32_t>(m.wparam);
-      // A key whose press went elsewhere (Enter closing a dialog) runs nothing.
-      if (tecla == ultima_tecla_ || tecla != platform::kKeyReturn) Tecla_Comando(tecla);
+      // A key whose press went elsewhere (Enter closing a dialog, Escape a menu) runs nothing.
+      if (tecla == ultima_tecla_ || (tecla != platform::kKeyReturn && tecla != platform::kKeyEscape))
+        Tecla_Comando(tecla);
       ultima_tecla_ = 0;
       return 0;
     }
@@ -358,7 +359,10 @@ void TVentanaPrincipal::Tecla_Comando(uint32_t tecla) {
     ventanas_.Post(ventana_, platform::kMsgCommand, platform::PackCommand(teclas[i].id, 0));
     return;
   }
-  if (tecla == platform::kKeyUp) Zoom_Paso(visor_, true, -1.0, true);
+  // Escape ends the tap mode on, as its end item does.
+  if (tecla == platform::kKeyEscape && visor_.Comando_Fin_Modo() != 0)
+    ventanas_.Post(ventana_, platform::kMsgCommand, platform::PackCommand(visor_.Comando_Fin_Modo(), 0));
+  else if (tecla == platform::kKeyUp) Zoom_Paso(visor_, true, -1.0, true);
   else if (tecla == platform::kKeyDown) Zoom_Paso(visor_, false, -1.0, true);
 }
 

@@ -533,10 +533,14 @@ TEST_F(Lapiz, CloseEveryTrackAndTheAddressMode) {
   EXPECT_EQ(v_.Coleccion_Tracks.Num_Tracks(), 0);
   v_.Pon_Ficheros(nullptr);
   v_.vista.SetPerspective(true);
+  v_.vista.rotation = 0.5;
   EXPECT_TRUE(v_.Ejecuta_Comando(275, 0, ""));
   EXPECT_EQ(v_.modo_edicion, TVisor_TarvolinPocket::kModoDireccion);
   EXPECT_FALSE(v_.vista.IsPerspective());
-  EXPECT_NEAR(v_.vista.rotation, 0.01, 1e-12);
+  // The view keeps its heading; the mode's item chosen again ends it.
+  EXPECT_NEAR(v_.vista.rotation, 0.5, 1e-12);
+  EXPECT_TRUE(v_.Ejecuta_Comando(275, 0, ""));
+  EXPECT_EQ(v_.modo_edicion, TVisor_TarvolinPocket::kModoNormal);
 }
 
 // The maps manager's one row operation: a row flagged loaded is unloaded.

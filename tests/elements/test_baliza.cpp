@@ -11,6 +11,7 @@
 #include "elements/fitxcont.h"
 #include "elements/valcampo.h"
 #include "elements/vector_comandas.h"
+#include "tests/common/wait.h"
 #include "services/config.h"
 #include "services/config_vars.h"
 #include "services/idioma.h"
@@ -343,7 +344,8 @@ int Answer(void*, const char*, const char*, unsigned) { return g_answer; }
 TEST_F(BalizaTest, LinkOpensAfterConfirmationWithoutShell) {
   const std::string dir = testenv::ScratchDir();
   const std::string recorder = dir + "open_link.sh";
-  elemtest::EscribeBytes(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + dir + "opened.txt'\n");
+  elemtest::EscribeBytes(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + dir + "opened.tmp' && mv '" + dir +
+                                       "opened.tmp' '" + dir + "opened.txt'\n");
   elemtest::Ejecuta("chmod +x '" + recorder + "'");
   Pon_Programa_Enlaces(recorder.c_str());
   MessageFunction old = SetMessageFunction(Answer);
@@ -357,6 +359,8 @@ TEST_F(BalizaTest, LinkOpensAfterConfirmationWithoutShell) {
   EXPECT_FALSE(elemtest::Existe(dir + "opened.txt"));
   g_answer = 6;  // yes
   EXPECT_TRUE(b.Abre_Enlace(error)) << error.Text();
+  // The handler is not waited for: it runs on while the browser it starts does.
+  EXPECT_TRUE(testenv::WaitUntil([&] { return elemtest::Existe(dir + "opened.txt"); }));
   EXPECT_EQ(elemtest::LeeBytes(dir + "opened.txt"), std::string("1|") + b.enlace.Text());
   EXPECT_FALSE(elemtest::Existe(dir + "pwned"));
   b.enlace = "file:///etc/passwd";

@@ -23,6 +23,10 @@ tapped on to it) and those of line editing (a shapefile of lines written with sh
 map, a hold on a line and one beside the lines); their captions are checked the same way, an empty entry's "!!!!"
 or a missing one's "_???_" being no text of the language file, and a hold whose menu lacks its own item (the thermal
 frame's, the line's) counts as a menu not opened.
+Then every item of the hold menus of a list's first row (Map > List of maps, the waypoints' and the routes' lists)
+and of a waypoint with a link is chosen by the keyboard, one at a time, each judged as a menu row is (something
+opened or changed, or Escape was not enough to undo it); route editing (Routes > New route) and the place at a tap
+(the map's hold menu) are entered, shown by their banner, used (a tap says what is there) and left with Escape.
 
 One line per menu row: path | id | caption [BAD ...] | position | outcome | new log lines | crop file.
 One line per hold: hold <kind> | menu: captions | outcome.
@@ -517,6 +521,14 @@ class Program:
                if k not in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TARVOLIN_HOME", "TARVOLIN_CONFIG_DIR")}
         self.shown_path, self.shown_offset = os.path.join(run, "shown.txt"), 0
         env.update(HOME=home, XDG_RUNTIME_DIR=os.path.join(run, "xdg"), TARVOLIN_SHOWN_TEXTS=self.shown_path)
+        # A link or document handed to the desktop goes to a stand-in that opens nothing.
+        opener = os.path.join(self.scratch, "bin")
+        if not os.path.exists(os.path.join(opener, "xdg-open")):
+            os.makedirs(opener, exist_ok=True)
+            with open(os.path.join(opener, "xdg-open"), "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(os.path.join(opener, "xdg-open"), 0o755)
+        env["PATH"] = opener + ":" + env.get("PATH", "/usr/bin:/bin")
         if settings:
             for root, _, files in os.walk(home):
                 if "settings.txt" in files:
@@ -1105,6 +1117,9 @@ def hold_files(folder):
     body = "".join('<wpt lat="%.6f" lon="%.6f"><name>W%04d</name></wpt>\n' % (lat, lon, i)
                    for i, (lat, lon) in enumerate(serpentine(ROWS)))
     files["waypoint"] = body
+    # the same grid, each waypoint with a web link (opened by a stand-in for the desktop's opener)
+    files["link"] = "".join('<wpt lat="%.6f" lon="%.6f"><name>L%04d</name><link href="https://example.org/L%04d"/></wpt>\n'
+                            % (lat, lon, i, i) for i, (lat, lon) in enumerate(serpentine(ROWS)))
     files["route"] = "<rte><name>R</name>\n%s</rte>\n" % "".join(
         '<rtept lat="%.6f" lon="%.6f"><name>R%02d</name></rtept>\n' % (lat, lon, i)
         for i, (lat, lon) in enumerate(serpentine(2)))
@@ -1211,6 +1226,15 @@ THERMAL_TAPS = 4          # the panel strip's frames: two of data fields, two gr
 OWN_ITEM = {"thermal frame": 241, "edited line": 1640, "line editing": 1606}
 
 
+def hold_out_of_time(c, path):
+    """True, the hold noted as not tried, once the time budget is spent."""
+    if time.time() - T0 <= BUDGET:
+        return False
+    note("%s | - | not tried (time budget)" % path)
+    c.holds.append({"path": path, "foreign": [], "opened": False})
+    return True
+
+
 def crawl_holds(c):
     """Each kind's tap-and-hold menu, on a program started with its file (the map: none)."""
     files = hold_files(os.path.join(c.scratch, "hold-files"))
@@ -1218,9 +1242,7 @@ def crawl_holds(c):
     for kind in ("map", "waypoint", "route", "track", "mobile", "panel", "thermal frame", "edited line",
                  "line editing"):
         path = "hold %s" % kind
-        if time.time() - T0 > BUDGET:
-            note("%s | - | not tried (time budget)" % path)
-            c.holds.append({"path": path, "foreign": [], "opened": False})
+        if hold_out_of_time(c, path):
             continue
         c.p.stop()
         receiver = Receiver() if kind == "mobile" else None
@@ -1291,6 +1313,183 @@ def crawl_holds(c):
     c.p.stop()
 
 
+# Hold menus whose every item is chosen, as the menus' rows are: a list's first row (the list opened from its menu
+# item; the row's place from the window's top left) and a waypoint with a link on the map. Each item is reached by
+# the keyboard (Down skips greyed rows and separators) and must open something, change the picture or say why not.
+LIST_ROW = (150, 217)
+ITEM_HOLDS = [("maps list row", None, 303), ("waypoints list row", "waypoint", 405),
+              ("route list row", "route", 802), ("waypoint with a link", "link", None)]
+MAX_ITEMS = 25
+
+
+def changed_below_labels(c, a, b):
+    """Pixels changed between two shots but for the zoom box at the map's top right (it redraws its text)."""
+    m = diff_mask(a, b) & ~c.p.mask
+    gx0, gy0, gx1, _ = c.p.geo
+    m[:gy0 + 20, (gx0 + gx1) // 2:] = False
+    return int(m.sum())
+
+
+def crawl_hold_items(c, files):
+    for name, kind, opener in ITEM_HOLDS:
+        path = "hold %s" % name
+        def prepare():
+            """A fresh start with the hold's file and list; the screen after a first hold closed with Escape."""
+            c.p.stop()
+            c.p.start([files[kind]] if kind else [])
+            time.sleep(1.5)
+            if opener is not None and not click_menu_item(c, opener):
+                note("# warning: %d is on no menu of the bar" % opener)
+            time.sleep(0.8)
+            c.shown_outside()   # the start's and the menu's captions were checked with the menus
+            return point()
+
+        def point():
+            gx0, gy0, gx1, gy1 = c.p.geo
+            if opener is not None:
+                return gx0 + LIST_ROW[0], gy0 + LIST_ROW[1]
+            return (gx0 + gx1) // 2 + 7, gy0 + (gy1 - gy0) * 2 // 5 + 5
+
+        if hold_out_of_time(c, path):
+            continue
+        x, y = prepare()
+        ref = None
+        first, captions, foreign = None, [], []
+        i = 1
+        while i <= MAX_ITEMS:
+            if time.time() - T0 > BUDGET:
+                c.record("%s > item %d" % (path, i), {"caption": None}, None, None, "not tried (time budget)", [], None)
+                break
+            if ref is None:
+                before = c.scr.shot()
+                shot, seen = hold_at(c, x, y)
+                menu = [t for k, t in seen if k == "menu"]
+                if first is None:
+                    captions, foreign = menu, (c.texts.outside(seen) if c.texts else [])
+                    first = shot
+                if changed_below_labels(c, shot, before) <= DIFF_PIXELS:
+                    break
+                box = bbox(diff_mask(shot, before))
+                key("Escape")
+                time.sleep(0.5)
+                ref = c.scr.shot()
+            c.p.new_log()
+            hold_at(c, x, y)
+            for _ in range(i):
+                key("Down")
+                time.sleep(0.08)
+            time.sleep(0.3)
+            bx0, by0, bx1, by1 = box
+            lit = c.scr.shot()[by0:by1, bx0:bx1]
+            if i == 1:
+                lit1 = lit
+            elif lit.shape == lit1.shape and int(diff_mask(lit, lit1).sum()) <= 4:
+                key("Escape")   # past the last item: the first is lit again
+                time.sleep(0.4)
+                break
+            windows_before = set(xdo("search", "--pid", c.p.proc.pid).split())
+            key("Return")
+            pointer_away()
+            time.sleep(WAIT_AFTER_CLICK)
+            after = c.scr.shot()
+            n = changed_below_labels(c, after, ref)
+            if n <= DIFF_PIXELS and c.p.alive():
+                time.sleep(0.8)
+                after = c.scr.shot()
+                n = changed_below_labels(c, after, ref)
+            new_windows = len(set(xdo("search", "--pid", c.p.proc.pid).split()) - windows_before) if c.p.alive() else 0
+            save(after, os.path.join(c.scratch, "shots", "%s_%02d.png" % (re.sub(r"[^A-Za-z0-9]+", "_", path), i)))
+            changed = n > DIFF_PIXELS or new_windows > 0 or not c.p.alive()
+            outcome = ("changed yes: %d px%s" % (n, ", %d new window(s)" % new_windows if new_windows else "")
+                       if changed else "changed no")
+            # Escape closes what opened and ends a tap mode; what stays changed needs a fresh start
+            back = False
+            for _ in range(3):
+                if not c.p.alive():
+                    break
+                key("Escape")
+                time.sleep(0.45)
+                if changed_below_labels(c, c.scr.shot(), ref) <= DIFF_PIXELS:
+                    back = True
+                    break
+            log = c.p.new_log()
+            c.record("%s > item %d" % (path, i), {"caption": None, "id": None}, None, None, outcome, log, changed)
+            if not back:
+                x, y = prepare()
+                ref = None
+            i += 1
+        bad = [t for t in captions if bad_caption(t) or not t.strip()]
+        outcome = ("menu: " + " / ".join(captions)) if first is not None and captions else "menu did not open"
+        if bad:
+            outcome += "; BAD captions: " + ", ".join('"%s"' % t for t in bad)
+        if foreign:
+            outcome += "; TEXTS OUTSIDE THE LANGUAGE FILE: " + ", ".join('%s "%s"' % f for f in foreign)
+        note("%s | at %d,%d | %s | items tried %d" % (path, x, y, outcome, i - 1))
+        c.holds.append({"path": path, "foreign": foreign + [("menu", t) for t in bad],
+                        "opened": not outcome.startswith("menu did not")})
+    c.p.stop()
+
+
+# The tap modes a menu starts, each entered, used and left with Escape: route editing (a new route from the Routes
+# menu; a tap on its banner offers its end) and the place at a tap (the last item of the map's hold menu; a tap on
+# the map says what is there).
+def crawl_modes(c):
+    for name in ("route editing", "address lookup"):
+        path = "mode %s" % name
+        if hold_out_of_time(c, path):
+            continue
+        c.p.stop()
+        c.p.start()
+        time.sleep(1.5)
+        c.shown_outside()
+        gx0, gy0, gx1, gy1 = c.p.geo
+        mid = ((gx0 + gx1) // 2 + 7, gy0 + (gy1 - gy0) * 2 // 5 + 5)
+        pointer_away()
+        time.sleep(0.3)
+        before = c.scr.shot()
+        if name == "route editing":
+            click_menu_item(c, 803)
+        else:
+            hold_at(c, *mid)
+            key("Up")       # from no row lit, Up lights the last: Find the place at a tap
+            time.sleep(0.2)
+            key("Return")
+            time.sleep(1.0)
+        pointer_away()
+        time.sleep(0.5)
+        entered = c.scr.shot()
+        banner = entered[gy0:gy0 + 14, gx0:gx0 + (gx1 - gx0) // 2]
+        green = int(((np.abs(banner - np.array([0, 119, 0])).max(axis=2)) < 12).sum())
+        said = True
+        if name == "address lookup" and green > 300:
+            windows_before = set(xdo("search", "--pid", c.p.proc.pid).split())
+            click(*mid)
+            pointer_away()
+            time.sleep(1.2)
+            said = changed_below_labels(c, c.scr.shot(), entered) > DIFF_PIXELS or \
+                len(set(xdo("search", "--pid", c.p.proc.pid).split()) - windows_before) > 0
+            key("Return")
+            time.sleep(0.6)
+        key("Escape")
+        time.sleep(0.8)
+        left = c.scr.shot()
+        save(entered, os.path.join(c.scratch, "shots", "mode_%s.png" % name.replace(" ", "_")))
+        green_left = int(((np.abs(left[gy0:gy0 + 14, gx0:gx0 + (gx1 - gx0) // 2] - np.array([0, 119, 0]))
+                           .max(axis=2)) < 12).sum())
+        log = c.p.new_log()
+        if green <= 300:
+            outcome = "changed no: no banner"
+        elif not said:
+            outcome = "changed no: a tap said nothing"
+        elif green_left > 50:
+            outcome = "changed no: Escape did not leave the mode"
+        else:
+            outcome = "changed yes: banner of %d px, left with Escape" % green
+        c.record(path, {"caption": None, "id": None}, None, None, outcome, log, outcome.startswith("changed yes"))
+        c.shown_outside()
+    c.p.stop()
+
+
 def has_own_item(c, kind, menu):
     """Whether the menu holds the item of the hold's own (OWN_ITEM), as the catalogue captions it."""
     if kind not in OWN_ITEM or c.caps is None:
@@ -1339,6 +1538,8 @@ def main():
             c.crawl_fixed()
         if not only or "Holds" in only:
             crawl_holds(c)
+            crawl_hold_items(c, hold_files(os.path.join(c.scratch, "hold-files")))
+            crawl_modes(c)
     finally:
         c.p.stop()
     items = c.results

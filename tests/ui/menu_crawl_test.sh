@@ -4,7 +4,10 @@
 # changes the picture or a state, or says why it cannot, and Escape closes what
 # opened; no caption is empty, marked or repeated in its menu. Then each element
 # kind's tap-and-hold menu opens, and so do the panels', the thermal frame's and
-# those of an edited line and of line editing beside the lines; every caption
+# those of an edited line and of line editing beside the lines; every item of
+# the hold menus of a list's row (maps, waypoints, routes) and of a waypoint with
+# a link is chosen and does something or says why not; route editing and the
+# place at a tap are entered, used and left with Escape; every caption
 # the program drew on the way (menus, dialog titles, buttons, labels, tabs) is a
 # text of its language file.
 #   menu_crawl_test.sh PROGRAM SCRATCH
@@ -31,11 +34,11 @@ trap 'kill $XPID 2>/dev/null' EXIT
 for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
 [ -s "$OUT/display.txt" ] || { echo "FAIL Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$OUT/display.txt")
-# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (1100 unless set:
+# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (1500 unless set:
 # the menus' 120 rows, the bar and the hold menus take over 540 s on a busy
-# machine, and an item not tried fails the test); it is ended 50 s after that,
-# within the test's 1200 s.
-export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-1100}
+# machine, the hold menus' items some 400 s more, and an item not tried fails
+# the test); it is ended 50 s after that, within the test's 1620 s.
+export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-1500}
 timeout -k 10 $((MENU_CRAWL_BUDGET + 50)) "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
 c=$?
 cat "$OUT/crawl.txt"
@@ -62,5 +65,6 @@ while IFS= read -r line; do
   esac
 done < "$OUT/crawl.txt"
 grep -q '^hold line editing |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
+grep -q '^mode address lookup |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the tap modes"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot, every element kind's hold menu opens, and every text shown is the language file's"
 exit $fail

@@ -411,6 +411,11 @@ TEST_F(ComandosVentana, EveryHandledIdIsOfferedWhereAUserFindsIt) {
     b->adjuntos->Anyade((testenv::ScratchDir() + "sweep.jpg").c_str());
     return b;
   });
+  fabricas.emplace_back("waypoint with a link", [&]() -> TElementoGPS* {
+    TBaliza* b = visor_->Retorna_Balizas_Actual()->Crea_Baliza(nullptr, Posicion(220, 220));
+    b->enlace = "https://example.org/";
+    return b;
+  });
   fabricas.emplace_back("modified map", [&]() -> TElementoGPS* {
     TChartBase* m = visor_->Coleccion_Mapas.Mapa(0);
     m->Marca_Modificado();

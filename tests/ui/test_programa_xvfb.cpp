@@ -2488,4 +2488,229 @@ TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// The captions the program drew so far (platform/shown_texts.h), each as
+// "kind<TAB>text" on a line of its own; the start's environment names the file.
+std::string Mostrados(const std::string& raiz) { return testenv::FileText(raiz + "mostrados.txt"); }
+void Anota_Mostrados(std::vector<std::string>& entorno, const std::string& raiz) {
+  entorno.push_back("TARVOLIN_SHOWN_TEXTS=" + raiz + "mostrados.txt");
+}
+
+// The green banner of a tap mode at the map's top left.
+int Pixeles_Banda(const std::vector<uint16_t>& p) {
+  int n = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho / 2; ++x) n += Pixel(p, x, y) == platform::MakeRgb565(0, 119, 0);
+  return n;
+}
+
+// A waypoint with a web link (its address holding what a shell would run),
+// held on the map: its menu offers "Open the link", which asks first and, on
+// Yes, hands the address as it stands, one argument, to the desktop's opener
+// (a recorder first in PATH). The item showed the command's placeholder name
+// and did nothing.
+TEST_F(ProgramaXvfb, AWaypointsLinkIsOfferedInWordsAndOpensWithTheDesktopAfterAYes) {
+  const std::string bin = raiz_ + "bin/", gpx = raiz_ + "enlace.gpx", abiertos = raiz_ + "abiertos.txt";
+  const std::string url = "https://example.org/a?b=1&c=$(touch " + raiz_ + "mal)";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << abiertos << ".tmp' && mv '"
+                                  << abiertos << ".tmp' '" << abiertos << "'\n";
+  std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
+  std::string enlace = url;
+  for (size_t i = enlace.find('&'); i != std::string::npos; i = enlace.find('&', i + 1)) enlace.replace(i, 1, "&amp;");
+  std::ofstream(gpx) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                        "<wpt lat=\"57.70\" lon=\"11.90\"><name>ENLACE</name><link href=\""
+                     << enlace << "\"><text>x</text></link></wpt>\n"
+                                  "<wpt lat=\"57.75\" lon=\"11.95\"><name>OTRO</name></wpt>\n</gpx>\n";
+  entorno_.push_back("PATH=" + bin + ":" + std::getenv("PATH"));
+  Anota_Mostrados(entorno_, raiz_);
+  ASSERT_NO_FATAL_FAILURE(Arranca({gpx}));
+  std::vector<uint16_t> menu, pregunta, despues;
+  // ENLACE, at the bottom left of the view of both waypoints.
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(133, 466, pantalla_, menu));
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  const std::string mostrados = Mostrados(raiz_);
+  EXPECT_NE(mostrados.find("menu\tOpen the link\n"), std::string::npos) << mostrados;
+  EXPECT_EQ(mostrados.find("Command_Popup"), std::string::npos) << mostrados;
+  const std::string w = std::to_string(xid_);
+  // Properties..., Delete waypoint, Open the link.
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Down", "Down", "Down", "Return"}));
+  ASSERT_TRUE(Estable(pregunta, &menu, 500)) << "no question";
+  Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+  EXPECT_TRUE(Texto_Visible(pregunta, "Open the link in the web browser?", Color_Comun(pregunta, 125, 190, 355, 230)))
+      << "look at " << raiz_ << "pregunta.ppm";
+  EXPECT_FALSE(std::filesystem::exists(abiertos)) << "opened before the answer";
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+  ASSERT_TRUE(testenv::WaitUntil([&] { return std::filesystem::exists(abiertos); }))
+      << testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_EQ(testenv::FileText(abiertos), "1|" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(raiz_ + "mal"));
+  EXPECT_EQ(testenv::FileText(raiz_ + "home/tarvolin_log.txt").find("has no handler"), std::string::npos);
+  ASSERT_TRUE(Estable(despues));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// Map > List of maps, a hold on the sample map's row: every item of the row's
+// menu is captioned by what it does (two were "!!!!"), and "Properties of the
+// open maps..." opens them.
+TEST_F(ProgramaXvfb, TheMapsListsRowMenuSaysWhatEachItemDoes) {
+  Anota_Mostrados(entorno_, raiz_);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> menu, lista, fila, propiedades;
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "93", "627", "click", "1"}));  // Map
+  ASSERT_TRUE(Estable(menu, &pantalla_, 500)) << "no Map menu";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "130", "287", "click", "1"}));  // List of maps
+  ASSERT_TRUE(Estable(lista, &menu, 500)) << "no list";
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(150, 217, lista, fila));
+  Guarda_PPM(fila, raiz_ + "fila.ppm");
+  const std::string mostrados = Mostrados(raiz_);
+  for (const char* item : {"menu\tBring the map to the front\n", "menu\tProperties of the open maps...\n"})
+    EXPECT_NE(mostrados.find(item), std::string::npos) << item << mostrados;
+  EXPECT_EQ(mostrados.find("menu\t!!!!"), std::string::npos) << mostrados;
+  // The row's menu: its last item.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "250", "322", "click", "1"}));
+  ASSERT_TRUE(Estable(propiedades, &fila, 500)) << "nothing opened";
+  Guarda_PPM(propiedades, raiz_ + "propiedades.ppm");
+  EXPECT_GT(Mostrados(raiz_).size(), mostrados.size()) << "no window of its own: look at " << raiz_;
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+  EXPECT_EQ(Termina(), 0);
+}
+
+// A route's points edited from its hold menu ("Edit route points"): the end is
+// offered where the editing was chosen and ends it each way, the green banner
+// going: the hold menu's "End editing", the banner's own menu (a tap on the
+// banner adds no point under it), Escape, choosing the checked "Edit route
+// points" again, and the Routes menu. None ended it, and a tap on the banner
+// added a point to the route.
+TEST_F(ProgramaXvfb, RouteEditingEndsWhereItWasChosenAndTheBannerAddsNoPoint) {
+  const std::string ruta = raiz_ + "rio.gpx";
+  Escribe_Ruta(ruta);
+  Anota_Mostrados(entorno_, raiz_);
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> abiertos;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(ruta, abiertos, 100));
+  const std::string w = std::to_string(xid_);
+  // The route's hold menu, then "Edit route points" in it (checked while editing).
+  auto Edita = [&](std::vector<uint16_t>& editando, bool empieza = true) {
+    std::vector<uint16_t> antes, menu;
+    ASSERT_TRUE(Estable(antes));
+    ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, antes, menu));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "350", "314", "click", "1"}));
+    ASSERT_TRUE(Estable(editando, &menu, 100));
+    if (empieza) ASSERT_GT(Pixeles_Banda(editando), 300) << "no banner";
+  };
+  // The banner gone: the editing ended.
+  auto Terminada = [&](const char* como) {
+    std::vector<uint16_t> p;
+    ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(p) && Pixeles_Banda(p) < 50; }))
+        << como << ": still editing; look at " << raiz_ << "terminada.ppm";
+    Guarda_PPM(p, raiz_ + "terminada.ppm");
+  };
+  std::vector<uint16_t> editando, menu, banda, terminada, fin;
+  {
+    SCOPED_TRACE("the hold menu");
+    ASSERT_NO_FATAL_FAILURE(Edita(editando));
+    ASSERT_NO_FATAL_FAILURE(Mantiene_En(kXTramo, kYTramo, editando, menu));
+    Guarda_PPM(menu, raiz_ + "menu_edicion.ppm");
+    EXPECT_NE(Mostrados(raiz_).find("menu\tEnd editing\n"), std::string::npos);
+    // Below Follow route: End editing, the first of the map's tools.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "350", "422", "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Terminada("hold menu"));
+    ASSERT_TRUE(Estable(terminada));
+  }
+  {
+    SCOPED_TRACE("the banner");
+    ASSERT_NO_FATAL_FAILURE(Edita(editando));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "30", "6", "click", "1"}));
+    ASSERT_TRUE(Estable(banda, &editando, 100)) << "no menu on the banner";
+    Guarda_PPM(banda, raiz_ + "banda.ppm");
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "80", "16", "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Terminada("banner"));
+    ASSERT_TRUE(Estable(fin));
+    // The map as it was: no point under the banner nor a leg to it.
+    int distintos = 0;
+    for (int y = 20; y < 500; ++y)
+      for (int x = 0; x < kAncho; ++x) distintos += Pixel(fin, x, y) != Pixel(terminada, x, y);
+    EXPECT_LT(distintos, 30) << "look at " << raiz_ << "banda.ppm and terminada.ppm";
+  }
+  {
+    SCOPED_TRACE("Escape");
+    ASSERT_NO_FATAL_FAILURE(Edita(editando));
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(Terminada("Escape"));
+  }
+  {
+    SCOPED_TRACE("Edit route points again");
+    ASSERT_NO_FATAL_FAILURE(Edita(editando));
+    ASSERT_NO_FATAL_FAILURE(Edita(editando, false));
+    ASSERT_NO_FATAL_FAILURE(Terminada("the checked item"));
+  }
+  {
+    SCOPED_TRACE("the Routes menu");
+    ASSERT_NO_FATAL_FAILURE(Edita(editando));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "215", "627", "click", "1"}));
+    ASSERT_TRUE(Estable(menu, &editando, 500)) << "no Routes menu";
+    Guarda_PPM(menu, raiz_ + "menu_rutas.ppm");
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "200", "491", "click", "1"}));  // End editing
+    ASSERT_NO_FATAL_FAILURE(Terminada("Routes menu"));
+  }
+  EXPECT_EQ(Termina(), 0);
+}
+
+// "Find the place at a tap" from the map's hold menu over a shapefile whose
+// lake names itself by its NAME column (its layer property file binds it):
+// the mode shows its banner, a tap on the lake says "Lake Tarvo", a tap
+// beside it that nothing open names this place, and Escape leaves the mode,
+// the map as it was before (the view was turned by 0.01 rad; nothing was
+// said; the mode had no banner and no way out but another mode).
+TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
+  if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("dbfcreate")) MISSING_REFERENCE() << "shapelib's tools";
+  const std::string base = raiz_ + "lago";
+  for (const std::string& orden :
+       {"shpcreate '" + base + "' polygon", "dbfcreate '" + base + "' -s NAME 30",
+        "shpadd '" + base + "' 11.70 57.66 11.80 57.66 11.80 57.74 11.70 57.74 11.70 57.66",
+        "dbfadd '" + base + "' 'Lake Tarvo'"})
+    ASSERT_EQ(std::system((orden + " > /dev/null").c_str()), 0) << orden;
+  std::ofstream(base + ".prt") << "Lakes\n*.name=NAME\n";
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  std::vector<uint16_t> abierto, menu, modo;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(base + ".shp", abierto, 100));
+  Guarda_PPM(abierto, raiz_ + "abierto.ppm");
+  const std::string w = std::to_string(xid_);
+  // On the sea beside the lake, where only the sample map lies.
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(100, 420, abierto, menu));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "170", "573", "click", "1"}));  // Find the place at a tap
+  ASSERT_TRUE(Estable(modo, &menu, 100));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  EXPECT_GT(Pixeles_Banda(modo), 300) << "no banner: look at " << raiz_ << "modo.ppm";
+  const struct {
+    int x, y;
+    const char* dice;
+  } toques[] = {{320, 250, "Lake Tarvo"}, {100, 100, "Nothing open names this place"}};
+  for (const auto& t : toques) {
+    SCOPED_TRACE(t.dice);
+    std::vector<uint16_t> antes, dicho;
+    ASSERT_TRUE(Estable(antes));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(t.x), std::to_string(t.y), "click", "1"}));
+    ASSERT_TRUE(Estable(dicho, &antes, 500)) << "nothing said";
+    const std::string imagen = raiz_ + "dicho" + std::to_string(t.x) + ".ppm";
+    Guarda_PPM(dicho, imagen);
+    EXPECT_TRUE(Texto_Visible(dicho, t.dice, Color_Comun(dicho, 125, 190, 355, 230))) << "look at " << imagen;
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));
+  }
+  std::vector<uint16_t> fuera;
+  ASSERT_TRUE(Estable(fuera));
+  ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+  ASSERT_TRUE(Estable(fuera, &modo, 20)) << "still in the mode";
+  Guarda_PPM(fuera, raiz_ + "fuera.ppm");
+  EXPECT_LT(Pixeles_Banda(fuera), 50) << "the banner stayed: look at " << raiz_ << "fuera.ppm";
+  // The map below the labels at its top (the zoom box draws its text anew).
+  int distintos = 0;
+  for (int y = 20; y < 500; ++y)
+    for (int x = 0; x < kAncho; ++x) distintos += Pixel(fuera, x, y) != Pixel(abierto, x, y);
+  EXPECT_EQ(distintos, 0) << "the view changed: look at " << raiz_ << "abierto.ppm and fuera.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 }  // namespace test_programa_xvfb

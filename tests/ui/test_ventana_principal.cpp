@@ -965,7 +965,7 @@ TEST_F(VentanaPrincipal, TheCreationBannerNamesTheWaypointFileAndATapOnItChanges
   principal_->Comando(1904, DString());
   Settle();
   EXPECT_EQ(visor_->Retorna_Balizas_Actual(), c);
-  EXPECT_TRUE(visor_->En_Banda_Creacion(PointI(3, 3)));
+  EXPECT_TRUE(visor_->En_Banda_Modo(PointI(3, 3)));
   const int ozi_antes = ozi->Num_Balizas();
   Toca(200, 200);
   EXPECT_EQ(c->Num_Balizas(), 2);
