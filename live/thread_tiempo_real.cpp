@@ -19,6 +19,7 @@
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/idioma.h"
+#include "services/numeros_puerto.h"
 #include "services/registra.h"
 #include "services/rscom.h"
 
@@ -29,9 +30,11 @@ constexpr int kOrdenTiempoReal = 14;
 
 void Log(const char* texto) { ProgramLog().Write(texto, true); }
 
-// Entries of "Comunicaciones": no device at the port, and a receiver that sends nothing.
+// Entries of "Comunicaciones": no device at the port, a receiver that sends
+// nothing, and a followed channel whose server stopped sending.
 constexpr int kAvisoSinReceptor = 157;
 constexpr int kAvisoSilencio = 158;
+constexpr int kAvisoCanalCallado = 173;
 
 DString Texto_RScom(const TXErrorRScom& e) {
   DString t;
@@ -266,7 +269,9 @@ void TThreadTiempoReal::Run() {
 }
 
 void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
-  const DString dispositivo = Nombre_Dispositivo(config_);
+  // A followed channel is named by its server: it has no cable or speed to check.
+  const DString dispositivo =
+      entrada == kAvisoCanalCallado ? Config().GPRS_Web_Host.Get() : Nombre_Dispositivo(config_);
   DString linea("TThreadTiempoReal: source ");
   linea.AppendInt(fuente_);
   linea += entrada == kAvisoSinReceptor ? " waits for its device " : " hears nothing from ";
@@ -290,7 +295,7 @@ void TThreadTiempoReal::Fallo_Reintentable(int& fallos, int limite) {
   // start is the one being set up: its cell says so).
   if (lote_.Actual().status == kEstadoSinDatos && avisar_silencio_) {
     avisar_silencio_ = false;
-    Avisa(kAvisoSilencio, texto_error_);
+    Avisa(config_.puerto == PUERTO_INTERNET ? kAvisoCanalCallado : kAvisoSilencio, texto_error_);
   }
   // The beeps stop after as many as the source once ended at: a receiver in a
   // tunnel is not beeped at for the whole tunnel.

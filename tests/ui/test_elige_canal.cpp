@@ -4,6 +4,8 @@
 // broadcast source started on it and stopped by the next 258.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "tests/common/script_server.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tests/ui/dialogos_util.h"
 #include "ui/elige_canal.h"
 
@@ -135,13 +138,18 @@ class Canales : public ::testing::Test {
   }
 
   // The service over https: the channel list answers `cuerpo`, other paths
-  // their one answer.
+  // their answers: a path given more than once answers in that order, the
+  // last repeating.
   void Servicio(const std::string& cuerpo, std::vector<std::pair<std::string, std::string>> otras = {}) {
     ASSERT_TRUE(certificados_) << "openssl could not make the test certificates";
     otras.insert(otras.begin(), {"/broadcast/channel_embedded.php", cuerpo});
-    std::string json = "{";
+    std::vector<std::pair<std::string, std::string>> rutas;  // path, its answers in JSON
     for (const auto& [ruta, texto] : otras) {
-      json += (json.size() > 1 ? ",\"" : "\"") + ruta + "\":[{\"body\":\"";
+      const std::string& camino = ruta;
+      auto r = std::find_if(rutas.begin(), rutas.end(), [&](const auto& p) { return p.first == camino; });
+      if (r == rutas.end()) r = rutas.insert(rutas.end(), {ruta, ""});
+      std::string& json = r->second;
+      json += (json.empty() ? "" : ",") + std::string("{\"body\":\"");
       for (char c : texto) {
         if (c == '\r') json += "\\r";
         else if (c == '\n') json += "\\n";
@@ -150,8 +158,11 @@ class Canales : public ::testing::Test {
           json += std::string("\\u00") + "01"[c >> 4] + "0123456789abcdef"[c & 15];
         else json += c;
       }
-      json += "\"}]";
+      json += "\"}";
     }
+    std::string json = "{";
+    for (const auto& [ruta, respuestas] : rutas)
+      json += (json.size() > 1 ? ",\"" : "\"") + ruta + "\":[" + respuestas + "]";
     json += "}";
     const std::string guion = *dir_ + "guion.json";
     std::ofstream(guion, std::ios::trunc) << json;
@@ -241,6 +252,48 @@ TEST_F(Canales, AChosenChannelStartsTheBroadcastSourceAndTheNextCommandStopsIt) 
   int listas = 0;
   for (const std::string& g : Gets()) listas += g.rfind("/broadcast/", 0) == 0;
   EXPECT_EQ(listas, 1);
+}
+
+TEST_F(Canales, AChannelWhoseServerStopsIsToldAsSuchAndFollowedAgainWhenItResumes) {
+  // Ana at 41.5 N, then a poll the server answers with nothing (each of its
+  // three tries), then Ana at 41.6 N.
+  const long long t = kAhora - 946684800 - 100;
+  auto Ana = [](long long s, const char* lat) {
+    char b[64];
+    std::snprintf(b, sizeof b, "B0000000001%010lld%sE00225000+0123", s, lat);
+    return "STATUS=OK&AAna&" + std::string(b) + "&F" + std::to_string(s + 100);
+  };
+  Servicio(Lista(kAhora - 120, "5|Pyrenees\r\n"),
+           {{"/login.php", "STATUS=OK&SESSION_ID=SID-canal"},
+            {"/getstatebroad.php", "STATUS=OK&F" + std::to_string(t + 100)},
+            {"/getbroad.php", Ana(t, "N4150000")},
+            {"/getbroad.php", ""},
+            {"/getbroad.php", ""},
+            {"/getbroad.php", ""},
+            {"/getbroad.php", Ana(t + 30, "N4160000")}});
+  ListaProtocolos().Broadcast()->Pon_Autoridades(Ca().c_str());
+  trtest::Notas avisos;
+  guitest::DialogScript guion;
+  guion.Act(187, [](platform::Dialog& d) {
+    d.Control<platform::ComboBox>(1017)->SetCurSel(0);
+    d.Press(platform::kIdOk);
+  });
+  Elige_Canal(visor_, Ca().c_str());
+  guion.Verify();
+  ASSERT_TRUE(visor_.Flota.Fuente_Activa(2));
+  const auto latitud_ana = [&] {
+    for (const auto& m : visor_.Flota.Moviles())
+      if (m->nombre == DString("Ana")) return m->actual.position.lat;
+    return 0.0;
+  };
+  EXPECT_TRUE(testenv::WaitUntil([&] { return std::abs(latitud_ana() - 41.6) < 1e-6; }))
+      << "Ana was not followed again after the server resumed: " << latitud_ana();
+  const std::vector<std::string> textos = avisos.Textos();
+  const std::string esperado = "GPS #3 The live-tracking server " + std::string(Config().GPRS_Web_Host.Get().Text()) +
+                               " stopped sending the channel's positions. The channel is followed again by itself "
+                               "as soon as it sends: if it does not, check that this computer is online.";
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), esperado), 1) << testing::PrintToString(textos);
+  for (const std::string& a : textos) EXPECT_EQ(a.find("cable"), std::string::npos) << a;
 }
 
 TEST_F(Canales, ListsThatFailTheirChecksAreToldAndStartNothing) {
