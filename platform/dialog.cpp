@@ -167,7 +167,8 @@ WinHandle Open(WindowSystem& windows, const std::shared_ptr<Dialog>& dialog) {
     }
     w = std::min(screen.width, w);
     h = std::min(screen.height, h);
-    frame = Rect{0, 0, w, h}.Offset((screen.width - w) / 2, (screen.height - h) / 2);
+    const int top = (t.flags & kDialogAtFoot) != 0 ? screen.height - h : (screen.height - h) / 2;
+    frame = Rect{0, 0, w, h}.Offset((screen.width - w) / 2, top);
   }
   const WinHandle frameWindow = windows.CreateWindow(kFrameClass, t.caption, kStylePopup, frame);
   if (frameWindow == 0) return 0;

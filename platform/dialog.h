@@ -104,6 +104,9 @@ constexpr uint32_t kDialogDoneButton = 0x1;  // an "ok" button in the caption ba
 // is; a template without a size covers the whole screen.
 constexpr uint32_t kDialogFullScreen = 0x2;
 constexpr uint32_t kDialogNoCaption = 0x4;   // no caption bar (splash pictures)
+// At the foot of the screen, centred across: a notice over a moving map
+// leaves its middle, where the own position is drawn, in view.
+constexpr uint32_t kDialogAtFoot = 0x8;
 
 struct DialogTemplate {
   int id = 0;
@@ -261,8 +264,10 @@ DialogDriver SetDialogDriver(DialogDriver driver);
 // Enter answers the button that has the focus (the first when it opens); Escape answers Cancel when there is one,
 // else OK, No or Abort. Boxes with an OK button have the done button (OK).
 // A text taller than the screen allows scrolls in its box (control kMessageBoxTextId).
+// kMessageBoxAtFoot in the flags puts the box at the foot of the screen.
 constexpr int kMessageBoxId = 0;
 constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr unsigned kMessageBoxAtFoot = 0x200;
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,
                unsigned flags);
 

@@ -45,7 +45,8 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_t
   const int shownText = std::min(textHeight, maxText);
   // Only a box with an OK button has the caption's done button.
   const bool done = (flags & 0xF) <= 1;
-  DialogTemplate t{kMessageBoxId, caption, {0, 0, width, shownText + 48}, done ? kDialogDoneButton : 0u, {}};
+  const uint32_t place = (flags & kMessageBoxAtFoot) != 0 ? kDialogAtFoot : 0u;
+  DialogTemplate t{kMessageBoxId, caption, {0, 0, width, shownText + 48}, (done ? kDialogDoneButton : 0u) | place, {}};
   // A text taller than the screen allows scrolls in its box rather than being cut.
   const uint32_t style = kStaticWrap | (textHeight > maxText ? kStaticScroll : 0u);
   t.controls.push_back({ControlKind::kStatic, kMessageBoxTextId, {8, 8, 8 + textWidth, 8 + shownText}, text, style});

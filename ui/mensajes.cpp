@@ -169,8 +169,8 @@ void Registra_Dialogo_Mensaje() {
 int MessageDialog(const DString& texto, const DString& titulo, unsigned flags) {
   platform::WindowSystem* ws = platform::WindowSystem::Current();
   if (ws == nullptr) return RespuestaSegura(flags);
-  if ((flags & 0x100) != 0)
-    return platform::MessageBox(*ws, ws->OwnerWindow(), texto.Text(), titulo.Text(), flags & ~0x100u);
+  if ((flags & kMensajeCaja) != 0)
+    return platform::MessageBox(*ws, ws->OwnerWindow(), texto.Text(), titulo.Text(), flags & ~kMensajeCaja);
   Registra_Dialogo_Mensaje();
   EstadoMensaje estado;
   estado.texto = texto.Text();

@@ -10,6 +10,9 @@
 
 #include "core/dstring.h"
 
+// The flag that asks for the platform's message box.
+constexpr unsigned kMensajeCaja = 0x100;
+
 // A callback that takes the place of the message dialog: gets the user value
 // given when it was installed, and gives the answer.
 using TFuncMensaje = int (*)(uint32_t valor, const DString& texto, const DString& titulo, unsigned flags);

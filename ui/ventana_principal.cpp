@@ -11,6 +11,7 @@
 #include "core/report.h"
 #include "devices/evento_gps.h"
 #include "devices/lista_protocolos.h"
+#include "platform/dialog.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "services/idioma.h"
@@ -429,11 +430,14 @@ int TVentanaPrincipal::Notifica_Aviso(void* contexto, int codigo, const char* te
 }
 
 // A notice is always logged; only one box is open at a time, the notices that
-// arrive meanwhile are in the log.
+// arrive meanwhile are in the log. The box is a small one at the foot of the
+// screen: the map, the track and the own arrow stay in view (and keep being
+// drawn) while it is up.
 void TVentanaPrincipal::Muestra_Aviso(const std::string& texto, bool unico) {
   ProgramLog().Write(texto.c_str(), true);
   if (unico && aviso_abierto_) return;
   aviso_abierto_ = true;
-  Muestra_Mensaje(ManejadorMensajes(), DString(texto.c_str()), LanguageText("ZarerADE", 1), kMessageIconError);
+  Muestra_Mensaje(ManejadorMensajes(), DString(texto.c_str()), LanguageText("ZarerADE", 1),
+                  kMessageIconError | kMensajeCaja | platform::kMessageBoxAtFoot);
   aviso_abierto_ = false;
 }

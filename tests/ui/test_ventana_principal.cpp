@@ -208,6 +208,71 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     EXPECT_EQ(presentado.Intersect(area), area);
   }
 
+  // A notice posted while the moving map follows the own mobile and a fix
+  // comes: while the box is up, the map around it (the mobile's arrow among
+  // it) is on the screen as it was drawn, redrawn at the fix; most of the map
+  // shows, and the arrow is not under the box.
+  void Comprueba_Mapa_Bajo_Aviso() {
+    Abre_Mapa();
+    visor_->Flota.Arranca_MovingMap();
+    TPuntoCoord centro;
+    ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(100, 100), centro));
+    int64_t s = platform::NowUtcMillis() / 1000;
+    const auto Fix = [&] {
+      clock_.Advance(1000);
+      TDatosGPSActual f;
+      f.position = centro;
+      f.altitude = 500.0f;
+      f.time.FromSeconds(static_cast<double>(++s));
+      f.fix_valid = 1;
+      f.status = kEstadoRecibiendo;
+      f.satellites = 7;
+      visor_->Nuevo_Punto_Moving_Map(0, f, true);
+    };
+    Fix();
+    windows_.RunUntilIdle();
+    const std::vector<uint16_t> antes = Pantalla();
+    PointI movil;
+    ASSERT_TRUE(visor_->vista.WorldToScreen(centro, movil));
+    const platform::Point flecha = windows_.ClientToScreen(principal_->Mapa().Ventana(), {movil.x, movil.y});
+    const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
+    // The notice as a failing server's reaches the window, shown by the
+    // program's own boxes.
+    Instala_Manejador_Mensajes(nullptr, 0);
+    std::vector<uint16_t> durante;
+    Rect caja;
+    int paso = 0;
+    display_.SetIdleHook([&] {
+      clock_.Advance(50);
+      if (!principal_->Aviso_Abierto() || !durante.empty()) return;
+      if (paso++ == 0) return Fix();
+      durante = Pantalla();
+      for (platform::WinHandle h : windows_.TopLevelWindows())
+        if (h != principal_->Ventana() && windows_.IsVisible(h)) caja = caja.IsEmpty() ? windows_.WindowRect(h) : caja;
+      windows_.InjectKey(platform::kKeyEscape, true);
+      windows_.InjectKey(platform::kKeyEscape, false);
+    });
+    TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "The tracking server does not answer", 1);
+    windows_.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
+    ASSERT_EQ(durante.size(), antes.size()) << "the notice was not shown";
+    ASSERT_FALSE(caja.IsEmpty());
+    EXPECT_FALSE(principal_->Aviso_Abierto());
+    const int ancho = windows_.Screen().width;
+    int visibles = 0, distintos = 0;
+    for (int y = mapa.top; y < mapa.bottom; ++y)
+      for (int x = mapa.left; x < mapa.right; ++x) {
+        if (x >= caja.left && x < caja.right && y >= caja.top && y < caja.bottom) continue;
+        ++visibles;
+        if (antes[y * ancho + x] != durante[y * ancho + x]) ++distintos;
+      }
+    EXPECT_GT(visibles, mapa.Width() * mapa.Height() / 2) << "the box covers the map";
+    EXPECT_EQ(distintos, 0);
+    const bool bajo_caja =
+        flecha.x >= caja.left - 8 && flecha.x < caja.right + 8 && flecha.y >= caja.top - 8 && flecha.y < caja.bottom + 8;
+    EXPECT_FALSE(bajo_caja) << "the arrow at " << flecha.x << "," << flecha.y << " is under the box";
+  }
+
   uitest::IdiomaCargado idioma_;
   Cajas cajas_;
 };
@@ -1405,6 +1470,8 @@ TEST_F(VentanaPrincipal, TheSampleMapKeepsDistancesAndCirclesTrueNorthSouth) {
 // The black cross that marks a tap on the map, at both resolutions.
 TEST_F(VentanaPrincipal, StylusDownOnTheMapDrawsOneBlackCrossOfFourPixelsEachSide) { Comprueba_Cruz_Toque(1); }
 TEST_F(VentanaPrincipal192, StylusDownOnTheMapDrawsOneBlackCrossOfEightPixelsEachSide) { Comprueba_Cruz_Toque(2); }
+TEST_F(VentanaPrincipal, TheMovingMapStaysDrawnAroundANotice) { Comprueba_Mapa_Bajo_Aviso(); }
+TEST_F(VentanaPrincipal192, TheMovingMapStaysDrawnAroundANoticeOnAScaledScreen) { Comprueba_Mapa_Bajo_Aviso(); }
 
 // With a display that can cover the desktop, full screen (F4) gives the screen
 // the desktop's size: the main window covers it, the bars go, and the panels
