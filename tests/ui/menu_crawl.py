@@ -521,12 +521,14 @@ class Program:
                if k not in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TARVOLIN_HOME", "TARVOLIN_CONFIG_DIR")}
         self.shown_path, self.shown_offset = os.path.join(run, "shown.txt"), 0
         env.update(HOME=home, XDG_RUNTIME_DIR=os.path.join(run, "xdg"), TARVOLIN_SHOWN_TEXTS=self.shown_path)
-        # A link or document handed to the desktop goes to a stand-in that opens nothing.
+        # A web link handed to the desktop goes to a stand-in that opens nothing; a
+        # document (the help page) finds no opener, as on a desktop without one, so
+        # the program shows it itself.
         opener = os.path.join(self.scratch, "bin")
         if not os.path.exists(os.path.join(opener, "xdg-open")):
             os.makedirs(opener, exist_ok=True)
             with open(os.path.join(opener, "xdg-open"), "w") as f:
-                f.write("#!/bin/sh\nexit 0\n")
+                f.write('#!/bin/sh\ncase "$1" in http://*|https://*) exit 0 ;; esac\nexit 1\n')
             os.chmod(os.path.join(opener, "xdg-open"), 0o755)
         env["PATH"] = opener + ":" + env.get("PATH", "/usr/bin:/bin")
         if settings:
