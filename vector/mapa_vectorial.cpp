@@ -12,6 +12,7 @@
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "vector/cargador_vectorial.h"
+#include "vector/datos_shape.h"
 #include "vector/lista_plugins.h"
 
 namespace {
