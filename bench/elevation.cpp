@@ -25,6 +25,9 @@
 // Both sides take their pictures' blocks fresh from the system at each
 // iteration (cold: blocks this large are always mapped afresh), and the
 // process runs with the allocator's settings as the program does.
+// Each ratio is printed beside its aim and whether it holds: altitudes within
+// 1.5x of the plain loop (a ratio of at least 0.67) and 10x GDAL's, each
+// picture 3x gdaldem's.
 // The grid size can be set with TARVOLIN_BENCH_DEM_SIDE (default 10000; a
 // small grid, e.g. 400, fits in the processor's cache and shows what the
 // altitudes cost without waiting for memory).
@@ -350,11 +353,13 @@ int main(int argc, char** argv) {
   GDALAllRegister();
   Escribe_Rejilla();
   std::printf("Grid: %d x %d int16 samples\n", Lado(), Lado());
+  // The aims: altitudes within 1.5x of the plain bilinear loop's time, and
+  // 10x GDAL's per-point reads; each picture 3x gdaldem's.
   const int r = !MismasAlturas() || !MismosColores() ? 1 : bench::RunWithRatios(argc, argv,
-                                     {{"Ours_Altitudes/iterations:20", "Floor_Altitudes/iterations:20"},
-                                      {"Ours_Altitudes/iterations:20", "Gdal_Altitudes/iterations:20"},
-                                      {"Ours_Hypsometric/iterations:3", "Gdal_ColorRelief/iterations:3"},
-                                      {"Ours_Shaded/iterations:3", "Gdal_ColorRelief_Hillshade/iterations:3"}});
+                                     {{"Ours_Altitudes/iterations:20", "Floor_Altitudes/iterations:20", 1 / 1.5},
+                                      {"Ours_Altitudes/iterations:20", "Gdal_Altitudes/iterations:20", 10.0},
+                                      {"Ours_Hypsometric/iterations:3", "Gdal_ColorRelief/iterations:3", 3.0},
+                                      {"Ours_Shaded/iterations:3", "Gdal_ColorRelief_Hillshade/iterations:3", 3.0}});
   std::printf("Pictures: ours reads the grid and colours it on up to four cores, gdaldem works on one: compare\n"
               "cpu_ms_all_threads for the work per core, or pin the run to one core (taskset -c 0).\n");
   for (const char* f : {"grid.hdr", "grid.bil", "grid.prj", "ramp.txt"}) std::remove((Carpeta() + f).c_str());

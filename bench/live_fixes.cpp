@@ -13,6 +13,10 @@
 // (LiveFixPaced: each fix after a sleep, a point every 200 ms, the file thread
 // idle when it comes: what a fix costs in use).
 //
+// Each run's line ends with its aims and whether each holds: the median fix
+// under 2 us (flat from 1,000 to 1,000,000 points), the mean within 1.5x and
+// the 99th percentile within 5x of the median, the worst under 1 ms.
+//
 // The machine's own share of the outliers: the same number of windows of a bare
 // loop as long as the fixes' median, timed the same way on the same thread and
 // the same core (the run is held to the core it starts on) and paced as the
@@ -44,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
@@ -240,7 +245,15 @@ void Cuenta(benchmark::State& state, Tiempos& t, const char* que, std::chrono::m
                 static_cast<long long>(state.range(0)), state.range(1) != 0 ? ", a route followed" : "", que,
                 mediana, media, p99, peor, t.graban.size(), graba, graba_peor, mediana, nucleo, Media(vacias),
                 vacia_p99, vacia_peor);
-  Suelos().push_back(linea);
+  const double veces_media = media / mediana, veces_p99 = p99 / mediana;
+  char objetivos[512];
+  std::snprintf(objetivos, sizeof objetivos,
+                "\n    aims: median %.2f us %s; mean %.2fx the median %s; p99 %.2fx the median %s; worst %.1f us %s",
+                mediana, bench::AimNote(mediana, {bench::Aim::kBelow, 2.0, " us"}).c_str(), veces_media,
+                bench::AimNote(veces_media, {bench::Aim::kAtMost, 1.5, "x", 1}).c_str(), veces_p99,
+                bench::AimNote(veces_p99, {bench::Aim::kAtMost, 5.0, "x", 1}).c_str(), peor,
+                bench::AimNote(peor, {bench::Aim::kBelow, 1000.0, " us", 0}).c_str());
+  Suelos().push_back(std::string(linea) + objetivos);
 }
 
 // Back to back: twenty fixes at 10 Hz of fix time make a point, so points come

@@ -463,9 +463,9 @@ int main(int argc, char** argv) {
     auto Cifra = [](double v) { return v < 0 ? std::string("not run") : std::to_string(static_cast<int>(v + 0.5)) + " ms"; };
     const double peor = std::max(g_peor_tecla[0], g_peor_tecla[1]);
     std::printf("\na zoom key into a new scale of the JPEG map, to the sharp picture: worst of %d keys x 4 opens, quiet %s,"
-                " busy %s  (aim < %.0f ms: %s)\n",
-                kTeclas, Cifra(g_peor_tecla[0]).c_str(), Cifra(g_peor_tecla[1]).c_str(), kObjetivoTeclaMs,
-                peor < kObjetivoTeclaMs ? "holds" : "MISSED");
+                " busy %s  %s\n",
+                kTeclas, Cifra(g_peor_tecla[0]).c_str(), Cifra(g_peor_tecla[1]).c_str(),
+                bench::AimNote(peor, {bench::Aim::kBelow, kObjetivoTeclaMs, " ms", 0}).c_str());
   }
   return resultado;
 }

@@ -2,7 +2,8 @@
 // Runs the registered benchmarks and prints, for pairs of (ours, reference), the
 // reference time divided by ours: above 1 ours is faster. The best run of each
 // benchmark counts, so --benchmark_repetitions=N steadies the figures on a busy machine.
-// A pair with an aim prints it beside its ratio and whether it holds.
+// A pair with an aim prints it beside its ratio and whether it holds (AimNote,
+// which prints any other figure's aim the same way).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,34 @@
 #include <vector>
 
 namespace bench {
+
+// An aim a printed figure is held to: at least a value (a ratio of a
+// reference's time to ours), at most one or below one (a time, a multiple).
+struct Aim {
+  enum Kind { kAtLeast, kAtMost, kBelow };
+  Kind kind = kAtLeast;
+  double value = 0;
+  const char* unit = "";  // right after the value: " ms", " us", "x"
+  int decimals = 2;
+};
+
+inline bool Holds(double figure, const Aim& aim) {
+  switch (aim.kind) {
+    case Aim::kAtLeast: return figure >= aim.value;
+    case Aim::kAtMost: return figure <= aim.value;
+    case Aim::kBelow: return figure < aim.value;
+  }
+  return false;
+}
+
+// What is printed beside a figure: "(aim >= 0.95: holds)", "(aim < 250 ms: MISSED)".
+inline std::string AimNote(double figure, const Aim& aim) {
+  const char* op = aim.kind == Aim::kAtLeast ? ">=" : aim.kind == Aim::kAtMost ? "<=" : "<";
+  char texto[128];
+  std::snprintf(texto, sizeof texto, "(aim %s %.*f%s: %s)", op, aim.decimals, aim.value, aim.unit,
+                Holds(figure, aim) ? "holds" : "MISSED");
+  return texto;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -44,7 +73,7 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pa
     if (o == reporter.times.end() || r == reporter.times.end() || o->second <= 0) continue;
     const double ratio = r->second / o->second;
     std::printf("  %-24s vs %-20s %6.2f", ours, ref, ratio);
-    if (aim > 0) std::printf("  (aim >= %.2f: %s)", aim, ratio >= aim ? "holds" : "MISSED");
+    if (aim > 0) std::printf("  %s", AimNote(ratio, {Aim::kAtLeast, aim}).c_str());
     std::printf("\n");
   }
   benchmark::Shutdown();
