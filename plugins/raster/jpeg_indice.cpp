@@ -321,60 +321,70 @@ bool Cabecera(std::FILE* f, Indice* x, Tabla (&dc)[4], Tabla (&ac)[4]) {
   }
 }
 
-// Whether none of the four bytes is 0xFF.
-bool SinFF(uint32_t w) {
-  const uint32_t no = ~w;
-  return ((no - 0x01010101u) & ~no & 0x80808080u) == 0;
+// Whether none of the eight bytes is 0xFF.
+bool SinFF(uint64_t w) {
+  const uint64_t no = ~w;
+  return ((no - 0x0101010101010101u) & ~no & 0x8080808080808080u) == 0;
 }
 
-// Writes bits, stuffing a zero byte after each 0xFF.
+// Writes bits after what the output holds, stuffing a zero byte after each
+// 0xFF. The output is written through an index into room made ahead, grown by
+// doubling: a row of a tile is some thousands of bytes, most of them taken
+// eight at a time (Pon64).
 class Escritor {
  public:
-  explicit Escritor(std::vector<uint8_t>* s) : s_(s) {}
+  explicit Escritor(std::vector<uint8_t>* s) : s_(s), pos_(s->size()) { Sitio(s->capacity() - pos_); }
   void Pon(uint32_t v, int n) {
     acc_ = (acc_ << n) | (v & ((1u << n) - 1));
     n_ += n;
     if (n_ >= 32) Vacia();
   }
-  // Four whole bytes at once (fewer than 32 bits are held between calls),
-  // written at once where none is to be stuffed.
-  void Pon32(uint32_t v) {
-    acc_ = (acc_ << 32) | v;
-    n_ += 32;
-    const auto w = static_cast<uint32_t>(acc_ >> (n_ - 32));
-    if (!SinFF(w)) {
-      Vacia();
+  // Eight whole bytes at once.
+  void Pon64(uint64_t v) {
+    Vacia();  // fewer than 8 bits held
+    const uint64_t w = n_ == 0 ? v : (acc_ << (64 - n_)) | (v >> n_);
+    acc_ = v;
+    Sitio(16);
+    uint8_t* d = s_->data() + pos_;
+    if (SinFF(w)) {
+      for (int i = 0; i < 8; ++i) d[i] = static_cast<uint8_t>(w >> (56 - 8 * i));
+      pos_ += 8;
       return;
     }
-    const size_t k = s_->size();
-    s_->resize(k + 4);
-    uint8_t* d = s_->data() + k;
-    d[0] = static_cast<uint8_t>(w >> 24);
-    d[1] = static_cast<uint8_t>(w >> 16);
-    d[2] = static_cast<uint8_t>(w >> 8);
-    d[3] = static_cast<uint8_t>(w);
-    n_ -= 32;
+    for (int i = 0; i < 8; ++i) {
+      const auto b = static_cast<uint8_t>(w >> (56 - 8 * i));
+      s_->data()[pos_++] = b;
+      if (b == 0xFF) s_->data()[pos_++] = 0;
+    }
   }
-  // Fills the last byte with ones, as an encoder pads, and writes it.
+  // Fills the last byte with ones, as an encoder pads, writes it, and leaves
+  // the output holding what was written.
   void Cierra() {
     const int relleno = (8 - n_ % 8) % 8;
     acc_ = (acc_ << relleno) | ((1u << relleno) - 1);
     n_ += relleno;
     Vacia();
+    s_->resize(pos_);
   }
 
  private:
+  // Room for `n` more bytes.
+  void Sitio(size_t n) {
+    if (pos_ + n > s_->size()) s_->resize(std::max(s_->size() * 2, pos_ + n));
+  }
   // Writes the whole bytes held.
   void Vacia() {
+    Sitio(16);
     while (n_ >= 8) {
       const auto b = static_cast<uint8_t>(acc_ >> (n_ - 8));
-      s_->push_back(b);
-      if (b == 0xFF) s_->push_back(0);
+      s_->data()[pos_++] = b;
+      if (b == 0xFF) s_->data()[pos_++] = 0;
       n_ -= 8;
     }
   }
 
   std::vector<uint8_t>* s_;
+  size_t pos_;
   uint64_t acc_ = 0;
   int n_ = 0;
 };
@@ -428,13 +438,13 @@ bool Copia(std::FILE* f, const Marca& desde, const Marca& hasta, std::vector<uin
   size_t p = 0;
   int primero = desde.bit;
   while (p < fin) {
-    if (primero == 0 && p + 4 <= fin) {
-      // Four bytes at once where none is 0xFF (so none is followed by a stuffed zero).
-      const uint32_t w = static_cast<uint32_t>(datos[p]) << 24 | static_cast<uint32_t>(datos[p + 1]) << 16 |
-                         static_cast<uint32_t>(datos[p + 2]) << 8 | datos[p + 3];
+    if (primero == 0 && p + 8 <= fin) {
+      // Eight bytes at once where none is 0xFF (so none is followed by a stuffed zero).
+      uint64_t w = 0;
+      for (int i = 0; i < 8; ++i) w = (w << 8) | datos[p + static_cast<size_t>(i)];
       if (SinFF(w)) {
-        e.Pon32(w);
-        p += 4;
+        e.Pon64(w);
+        p += 8;
         continue;
       }
     }

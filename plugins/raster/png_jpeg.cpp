@@ -11,9 +11,11 @@
 // every zone reduced 8 times or more is sampled, and the index of its scan
 // (jpeg_indice.h), built as deep as the finer zones asked for so far reach
 // and, once a zone was served from the overview, on to the scan's end by a
-// thread of the image's own while the user looks at it, from which each finer zone is decoded from its own part of its own rows of
-// the file instead of from its top; the zones decoded at finer scales (and
-// PNG zones) are kept, the least recently used going first, within a bound.
+// thread of the image's own while the user looks at it, from which each finer
+// zone is decoded from its own part of its own rows of the file instead of
+// from its top (a tall zone as two bands at once); the zones decoded at finer
+// scales (and PNG zones) are kept, the least recently used going first,
+// within a bound.
 // The index takes about 1 KiB a row of blocks (640 KiB for a 10,000 x 10,000
 // colour JPEG, some 8 MiB at most). A PNG zone is decoded from the top of the
 // file: its rows are one zlib stream, each row filtered against the one
@@ -37,6 +39,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -594,81 +597,154 @@ Formato Firma(std::FILE* f, bool* conocida) {
   return Formato::kPng;
 }
 
-// Decodes the zone from the file into the request; false with the text in
-// `error`. With the scan's index a JPEG zone is decoded from its own stretches
-// of its own rows of blocks, with one more row above and below and the
-// margins on each side: chroma is smoothed across rows and columns, so the
-// zone's edge pixels then come out as in a decode of the whole image.
-bool DecodificaZona(Imagen* img, const Muestreo& m, int escala, int left, int bpp, jpeg_indice::Indice* indice,
-                    TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+// Decodes the JPEG zone's rows `m` from a handle of the file of its own into
+// `salida` (rows `bytes_fila` bytes apart); false with the text in `texto`.
+// With the scan's index the zone is decoded from its own stretches of its own
+// rows of blocks, with one more row above and below and the margins on each
+// side: chroma is smoothed across rows and columns, so the zone's edge pixels
+// then come out as in a decode of the whole image.
+bool DecodificaJpegFilas(Imagen* img, const Muestreo& m, int escala, int left, int bpp, jpeg_indice::Indice* indice,
+                         uint8_t* salida, int bytes_fila, std::string* texto) {
   std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
   if (f == nullptr) {
-    Texto(error, "Cannot open the file " + img->fichero);
+    *texto = "Cannot open the file " + img->fichero;
     return false;
   }
   // The index reads a stretch of each row, and indexes in blocks of its own:
   // unbuffered, no more than those bytes.
   if (indice != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
-  ++g_decodificaciones;
+  // Chroma is smoothed across neighbouring samples, so a block more is
+  // decoded on each side: the pixels at the zone's edges then come out as
+  // in a decode of the whole image.
+  const int ancho_escalado = (img->ancho + escala - 1) / escala;
+  int x0 = std::max(0, left / escala - kMargenJpeg);
+  int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
+  ErrorJpeg e{};
+  FuenteJpeg fuente;
+  fuente.f = f;
+  const Muestreo* filas = &m;
+  Muestreo desde_indice;
+  std::vector<uint8_t> trozo;
+  if (indice != nullptr) {
+    // The rows of blocks and the stretches of them that hold the zone and
+    // its margins, with a row more above and below.
+    const int por_fila = indice->alto_mcu / escala;
+    const int a = std::max(0, m.ys.front() / por_fila - 1);
+    const int b = std::min(indice->Filas() - 1, m.ys.back() / por_fila + 1);
+    // Each row of stretches is led by a flat unit of blocks, also on the
+    // image's left edge; the crop then starts just past it, where the
+    // library takes the first column for an edge (no neighbour to smooth
+    // chroma with), as a decode of the whole image does. Where the crop is
+    // not reliable the whole rows are taken, with no unit to lead them.
+    const int tramo = indice->mcus_tramo * indice->ancho_mcu;
+    const bool recorta = (img->recortes_fiables >> std::countr_zero(static_cast<unsigned>(escala))) & 1u;
+    const int t0 = recorta ? x0 * escala / tramo : 0;
+    const int t1 = recorta ? std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo) : indice->tramos;
+    // A flat unit may lack the codes for its steps: the whole rows then.
+    // A scan damaged above the zone's last row: from the top, as the
+    // library decodes it.
+    jpeg_indice::Desplazamiento d;
+    if (Indexa(img, indice, b + 1, f) && (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||
+                                          jpeg_indice::Extrae(f, *indice, a, b, 0, indice->tramos, &trozo, &d))) {
+      desde_indice = m;
+      for (int& y : desde_indice.ys) y += d.filas / escala;
+      for (int& x : desde_indice.xs) x += d.columnas / escala;
+      x0 += d.columnas / escala;
+      x1 += d.columnas / escala;
+      filas = &desde_indice;
+      fuente.f = nullptr;
+      fuente.datos = trozo.data();
+      fuente.largo = trozo.size();
+    } else {
+      std::rewind(f);  // indexing or extracting moved it; the decode reads from the start
+    }
+  }
   std::vector<uint8_t> memoria;
-  bool ok;
+  const bool ok = DecodificaJpeg(&fuente, filas, escala, x0, x1, bpp, salida, bytes_fila, &e, &memoria);
+  std::fclose(f);
+  if (!ok) *texto = e.texto;
+  return ok;
+}
+
+// What each band of a zone decoded in two at least spans: rows of blocks
+// and image pixels. Below that, the row of blocks each band decodes more
+// above and below and the thread's start cost more than the second thread
+// saves: a zone of a million pixels decodes in a few milliseconds.
+constexpr int kFilasBanda = 16;
+constexpr long long kPixelesBanda = 1 << 20;
+
+// A large zone read from the scan's index (a tile of a reduced level) is
+// decoded as two bands of its rows at once, the lower on a thread of its own: each band is decoded as a zone
+// (with its row of blocks above and below), so the pixels are those of one
+// decode, and a zoom's new tiles take about half as long on two cores. When
+// no thread can be started the bands are decoded one after the other.
+bool DecodificaJpegZona(Imagen* img, const Muestreo& m, int escala, int left, int bpp, jpeg_indice::Indice* indice,
+                        uint8_t* salida, int bytes_fila, std::string* texto) {
+  const int por_fila = indice != nullptr ? std::max(1, indice->alto_mcu / escala) : 1;
+  const long long pixeles = static_cast<long long>(m.xs.back() - m.xs.front() + 1) * escala *
+                            static_cast<long long>(m.ys.back() - m.ys.front() + 1) * escala;
+  if (indice == nullptr || (m.ys.back() - m.ys.front()) / por_fila + 1 < 2 * kFilasBanda ||
+      pixeles < 2 * kPixelesBanda)
+    return DecodificaJpegFilas(img, m, escala, left, bpp, indice, salida, bytes_fila, texto);
+  // Split where a row of blocks begins: the two bands then share only the
+  // rows of blocks each decodes beyond its own.
+  size_t mitad = m.ys.size() / 2;
+  while (mitad + 1 < m.ys.size() && m.ys[mitad] / por_fila == m.ys[mitad - 1] / por_fila) ++mitad;
+  Muestreo arriba, abajo;
+  arriba.xs = abajo.xs = m.xs;
+  arriba.seguido = abajo.seguido = m.seguido;
+  arriba.ys.assign(m.ys.begin(), m.ys.begin() + static_cast<long>(mitad));
+  abajo.ys.assign(m.ys.begin() + static_cast<long>(mitad), m.ys.end());
+  uint8_t* salida_abajo = salida + static_cast<long long>(bytes_fila) * static_cast<long long>(mitad);
+  bool ok_abajo = false;
+  std::string texto_abajo;
+  const auto decodifica_abajo = [&] {
+    try {
+      ok_abajo = DecodificaJpegFilas(img, abajo, escala, left, bpp, indice, salida_abajo, bytes_fila, &texto_abajo);
+    } catch (...) {
+      texto_abajo = "Out of memory";
+    }
+  };
+  std::thread hilo;
+  try {
+    hilo = std::thread(decodifica_abajo);
+  } catch (const std::system_error&) {
+    // No thread to be had: the lower band follows the upper on this one.
+  }
+  bool ok = false;
+  try {
+    ok = DecodificaJpegFilas(img, arriba, escala, left, bpp, indice, salida, bytes_fila, texto);
+  } catch (...) {
+    *texto = "Out of memory";
+  }
+  if (hilo.joinable()) hilo.join();
+  else decodifica_abajo();
+  if (ok && !ok_abajo) *texto = texto_abajo;
+  return ok && ok_abajo;
+}
+
+// Decodes the zone from the file into the request; false with the text in
+// `error`. JPEG zones: DecodificaJpegZona.
+bool DecodificaZona(Imagen* img, const Muestreo& m, int escala, int left, int bpp, jpeg_indice::Indice* indice,
+                    TPeticionZonaPlugIn* peticion, TTextoPlugIn* error) {
+  ++g_decodificaciones;
+  bool ok = false;
   std::string texto;
   if (img->formato == Formato::kPng) {
+    std::FILE* f = std::fopen(img->fichero.c_str(), "rb");
+    if (f == nullptr) {
+      Texto(error, "Cannot open the file " + img->fichero);
+      return false;
+    }
+    std::vector<uint8_t> memoria;
     std::vector<png_bytep> filas;
     ErrorPng e{};
     ok = DecodificaPng(f, &m, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria, &filas);
     texto = e.texto;
+    std::fclose(f);
   } else {
-    // Chroma is smoothed across neighbouring samples, so a block more is
-    // decoded on each side: the pixels at the zone's edges then come out as
-    // in a decode of the whole image.
-    const int ancho_escalado = (img->ancho + escala - 1) / escala;
-    int x0 = std::max(0, left / escala - kMargenJpeg);
-    int x1 = std::min(ancho_escalado, m.xs.back() + 1 + kMargenJpeg);
-    ErrorJpeg e{};
-    FuenteJpeg fuente;
-    fuente.f = f;
-    const Muestreo* filas = &m;
-    Muestreo desde_indice;
-    std::vector<uint8_t> trozo;
-    if (indice != nullptr) {
-      // The rows of blocks and the stretches of them that hold the zone and
-      // its margins, with a row more above and below.
-      const int por_fila = indice->alto_mcu / escala;
-      const int a = std::max(0, m.ys.front() / por_fila - 1);
-      const int b = std::min(indice->Filas() - 1, m.ys.back() / por_fila + 1);
-      // Each row of stretches is led by a flat unit of blocks, also on the
-      // image's left edge; the crop then starts just past it, where the
-      // library takes the first column for an edge (no neighbour to smooth
-      // chroma with), as a decode of the whole image does. Where the crop is
-      // not reliable the whole rows are taken, with no unit to lead them.
-      const int tramo = indice->mcus_tramo * indice->ancho_mcu;
-      const bool recorta = (img->recortes_fiables >> std::countr_zero(static_cast<unsigned>(escala))) & 1u;
-      const int t0 = recorta ? x0 * escala / tramo : 0;
-      const int t1 = recorta ? std::min(indice->tramos, (x1 * escala + tramo - 1) / tramo) : indice->tramos;
-      // A flat unit may lack the codes for its steps: the whole rows then.
-      // A scan damaged above the zone's last row: from the top, as the
-      // library decodes it.
-      jpeg_indice::Desplazamiento d;
-      if (Indexa(img, indice, b + 1, f) && (jpeg_indice::Extrae(f, *indice, a, b, t0, t1, &trozo, &d) ||
-                                            jpeg_indice::Extrae(f, *indice, a, b, 0, indice->tramos, &trozo, &d))) {
-        desde_indice = m;
-        for (int& y : desde_indice.ys) y += d.filas / escala;
-        for (int& x : desde_indice.xs) x += d.columnas / escala;
-        x0 += d.columnas / escala;
-        x1 += d.columnas / escala;
-        filas = &desde_indice;
-        fuente.f = nullptr;
-        fuente.datos = trozo.data();
-        fuente.largo = trozo.size();
-      } else {
-        std::rewind(f);  // indexing or extracting moved it; the decode reads from the start
-      }
-    }
-    ok = DecodificaJpeg(&fuente, filas, escala, x0, x1, bpp, peticion->pixels, peticion->bytes_fila, &e, &memoria);
-    texto = e.texto;
+    ok = DecodificaJpegZona(img, m, escala, left, bpp, indice, peticion->pixels, peticion->bytes_fila, &texto);
   }
-  std::fclose(f);
   if (!ok) Texto(error, texto);
   return ok;
 }

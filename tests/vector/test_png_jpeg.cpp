@@ -561,6 +561,7 @@ TEST_F(RasterPlugIn, LargeImagesDecodeEachZoneOnce) {
 // at a quarter across and half down (4x2) and the other way round (2x4), whose
 // reduced decodes libjpeg-turbo's own crop gets wrong, and grey. A progressive JPEG and one with restart markers, whose scans are
 // not indexed, give djpeg's pixels too (on the bottom right and top edges).
+// A large zone, decoded as two bands at once, has no seam between them.
 TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
   if (!testenv::HaveTool("djpeg") || !testenv::HaveTool("cjpeg"))
     MISSING_REFERENCE() << "djpeg and cjpeg (libjpeg-turbo-progs) not installed";
@@ -614,6 +615,8 @@ TEST_F(RasterPlugIn, ZonesOfAWideJpegEqualDjpegAtTheEdgesOfTheirStretches) {
       zonas.emplace_back(0, 1200, kAncho / e * e, 1200 + 8 * e);
       zonas.emplace_back(5003 / e * e, 1501 / e * e, 5403 / e * e, 1701 / e * e);
       zonas.emplace_back(0, 1600, 40 * e, 1600 + 24 * e);
+      // Large enough to be decoded as two bands at once: the seam between them.
+      zonas.emplace_back(2000, 333, 2000 + 2048 / e * e, 333 + 1100 / e * e);
       if (!f.indexado) zonas.resize(2);
       for (const RectI& z : zonas) {
         SCOPED_TRACE("zone " + std::to_string(z.left) + "," + std::to_string(z.top) + " to " +
