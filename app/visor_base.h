@@ -109,6 +109,10 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
   virtual int Mensaje(const DString& texto, const DString& titulo, int flags) = 0;
   // Through Mensaje, as the viewer's other messages.
   void Avisa_No_Se_Puede(const char* texto) override;
+  // A notice that waits for no answer (a source lost): the reporter's, which
+  // the main window shows at the screen's foot over the moving map; `codigo`
+  // names its cause, whose end takes it away.
+  virtual void Avisa(int codigo, const DString& texto);
 
   // The context menu of an element (null: of the map) into `lista`, emptied
   // first: unless `solo_elemento`, the "new" submenu and the map commands

@@ -15,6 +15,7 @@
 
 #include "app/visor_base.h"
 #include "core/filenames.h"
+#include "core/report.h"
 #include "devices/lectores_nmea.h"
 #include "devices/sentencia_nmea.h"
 #include "elements/balizas.h"
@@ -121,8 +122,10 @@ void TVisor_Tarvolin_Comun::Fuente_Terminada(const TEstadoFuente& estado) {
   Actualiza_Interfaz();
   RedrawView(nullptr);
   if (TSonidoEstadoGPS* sonido = TSonidoEstadoGPS::Instalado()) sonido->Sonido_Estado_GPS(kSonidoError);
-  if (!texto.IsEmpty()) Mensaje(texto, LanguageText("ZarerADE", 1), kMensajeError);
+  if (!texto.IsEmpty()) Avisa(TThreadTiempoReal::Codigo_Aviso(estado.fuente), texto);
 }
+
+void TVisor_Tarvolin_Comun::Avisa(int codigo, const DString& texto) { ReportProgress(codigo, texto, kReportNotice); }
 
 int TVisor_Tarvolin_Comun::Actualiza_Moving_Map() {
   const int movil = Flota.Movil_a_Seguir();

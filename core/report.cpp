@@ -52,14 +52,19 @@ int ReportProgress(int code, const char* text, int kind) {
     if (s.sink == nullptr) return code;
     TTempsUTC now;
     now.SetNow();
-    if (kind == kReportNoticeLimited || kind == kReportErrorLimited) {
+    if (kind == kReportCauseGone) {
+      // What comes after a cause that went is news, however soon.
+      if (code == s.lastCode) s.lastCode = -1;
+    } else if (kind == kReportNoticeLimited || kind == kReportErrorLimited) {
       const double since = SecondsBetween(now, s.lastTime).value;
       // A clock set back makes the interval negative: that is no recent repeat.
       if (code == s.lastCode && since >= 0.0 && since < 10.0) return 1;
       kind = kind == kReportNoticeLimited ? kReportNotice : kReportError;
     }
-    s.lastCode = code;
-    s.lastTime = now;
+    if (kind != kReportCauseGone) {
+      s.lastCode = code;
+      s.lastTime = now;
+    }
     sink = s.sink;
     context = s.context;
     ++s.inFlight;
@@ -79,3 +84,5 @@ int ReportProgress(int code, const char* text, int kind) {
   // sink may itself report.
   return sink(context, code, text == nullptr ? "" : text, kind);
 }
+
+int ReportCauseGone(int code) { return ReportProgress(code, "", kReportCauseGone); }

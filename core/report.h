@@ -10,8 +10,15 @@ using ReportSinkFunction = int (*)(void* context, int code, const char* text, in
 
 // Kinds: 0 and 1 are passed on as they are (1 is used for errors); 3 and 4 are
 // their rate-limited forms, passed on as 0 and 1 unless the same code was
-// reported less than 10 seconds before.
-enum ReportKind { kReportNotice = 0, kReportError = 1, kReportNoticeLimited = 3, kReportErrorLimited = 4 };
+// reported less than 10 seconds before. 5 (ReportCauseGone) says that what the
+// notices of its code told of is over, with an empty text.
+enum ReportKind {
+  kReportNotice = 0,
+  kReportError = 1,
+  kReportNoticeLimited = 3,
+  kReportErrorLimited = 4,
+  kReportCauseGone = 5
+};
 
 // The process-wide sink. The application shell installs its notice sink once at start-up.
 struct ReportSink {
@@ -25,3 +32,7 @@ struct ReportSink {
 // repeat returns 1. Otherwise returns what the sink returns. Safe from any thread.
 int ReportProgress(int code, const char* text, int kind);
 inline int ReportProgress(int code, const DString& text, int kind) { return ReportProgress(code, text.Text(), kind); }
+// The cause of the notices reported with `code` (not 0) is gone: a receiver
+// told absent is read, a server told down answers. The sink takes away what
+// it still shows of them. Never rate-limited; safe from any thread.
+int ReportCauseGone(int code);

@@ -55,11 +55,11 @@ int Intenta(TEventoGPS* evento, DString& identificacion, const TCancelacion& can
   return 1;
 }
 
-// The search's announcement of the port it tries next; the message owns its text.
+// The search's announcement of the device it tries, by its path; the message
+// owns its text.
 void Anuncia(TEventoGPS* evento, int numero) {
-  DString com = "COM";
-  com.AppendInt(numero + 1);
-  const DString texto = FormatLanguageText(LanguageText("Comunicaciones", 12).Text(), com.Text());
+  const DString texto =
+      FormatLanguageText(LanguageText("Comunicaciones", 12).Text(), Nombre_Puerto_Serie(numero).Text());
   Envia_Texto(evento, MSG_COMM_AUTODETECCION, texto.Text());
 }
 
@@ -154,6 +154,7 @@ int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacio
   int intentos_vacios = 0;
   for (;;) {
     if (!busca || Puerto_Buscable(numero)) {
+      if (busca) Anuncia(evento, numero);
       try {
         if (Intenta(evento, identificacion, cancel, contexto, orden, config, protocolo, puerto, conecta, baudios, numero,
                     acepta_sin_respuesta, texto2, texto3, texto4, error) != 0) {
@@ -184,6 +185,5 @@ int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacio
     }
     numero = siguiente;
     acepta_sin_respuesta = 0;
-    Anuncia(evento, numero);
   }
 }

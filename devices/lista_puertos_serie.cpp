@@ -114,14 +114,19 @@ void Aplica_Patrones_Dispositivos() {
 }
 
 DString Nombre_Dispositivo(const TConfigPuerto& config) {
-  DString nombre;
   if (config.puerto == PUERTO_RUTA) return config.dispositivo;
   if (config.puerto < 0) {
+    DString nombre;
     config.Descripcion(nombre);
     return nombre;
   }
-  const std::string ruta = platform::SerialDevicePath(config.puerto);
+  return Nombre_Puerto_Serie(config.puerto);
+}
+
+DString Nombre_Puerto_Serie(int numero) {
+  const std::string ruta = platform::SerialDevicePath(numero);
   if (!ruta.empty()) return DString(ruta.c_str());
+  DString nombre;
   for (const std::string& patron : platform::SerialDevicePatterns()) {
     if (!nombre.IsEmpty()) nombre += ", ";
     nombre += patron.c_str();

@@ -63,6 +63,9 @@ void Aplica_Patrones_Dispositivos();
 // serial port by number the device at that number, else the paths a device
 // is looked for in; for the other kinds the record's description.
 DString Nombre_Dispositivo(const TConfigPuerto& config);
+// The serial device at port number `numero` (0 and up) as the system names it:
+// its path, else the paths a device is looked for in.
+DString Nombre_Puerto_Serie(int numero);
 
 // The port record names the serial device at `ruta`, kept by that path.
 void Pon_Dispositivo(TConfigPuerto& config, const char* ruta);

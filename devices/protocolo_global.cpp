@@ -5,6 +5,7 @@
 #include "devices/evento_gps.h"
 #include "devices/lista_protocolos.h"
 #include "devices/orden_gps.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "services/config.h"
@@ -81,9 +82,10 @@ int TProtocoloGlobal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& 
     if (puerto.BaudRate() != baudios) puerto.Reabre_Puerto(baudios, 0);
     DString anuncio;
     if (persiste == 0) {
-      anuncio = "COM";
-      anuncio.AppendInt(puerto.numero_puerto + 1);
-      anuncio += " ";
+      // The device open, by its path.
+      if (!puerto.DevicePath().IsEmpty()) anuncio = puerto.DevicePath();
+      else if (puerto.numero_puerto >= 0) anuncio = Nombre_Puerto_Serie(puerto.numero_puerto);
+      if (!anuncio.IsEmpty()) anuncio += " ";
     }
     anuncio += c.name;
     Envia_Texto(evento, MSG_COMM_AUTODETECCION,

@@ -9,6 +9,7 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/eleccion_track.h"
 #include "devices/evento_gps.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "elements/balizas.h"
 #include "elements/ruta.h"
@@ -333,8 +334,7 @@ bool Es_Trafico_SiRF(const char* datos, int n) {
 }
 
 void TThreadComm::Anuncia_Puerto(int numero, int baudios) {
-  DString com = "COM";
-  com.AppendInt(numero + 1);
+  DString com = Nombre_Puerto_Serie(numero);
   com += "  ";
   com.AppendInt(baudios);
   Envia_Texto(evento_.get(), MSG_COMM_AUTODETECCION,
@@ -348,9 +348,9 @@ void TThreadComm::Autodetecta() {
   static constexpr int kEsperas[] = {500, 4000};
   for (const int espera : kEsperas) {
     for (int numero = -1; numero <= 9 && cancel_.load() == 0; ++numero) {
-      Anuncia_Puerto(numero, kBaudios[0]);
-      // Reading only, but only where a search may look.
+      // Reading only, but only where a search may look: only that is told.
       if (!Puerto_Buscable(numero)) continue;
+      Anuncia_Puerto(numero, kBaudios[0]);
       TErrorPr error;
       TConfigPuerto nueva;
       try {

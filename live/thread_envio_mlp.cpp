@@ -288,6 +288,8 @@ void TThreadEnvioPuntosMLP::Run() {
           if (ok) {
             // The count first: whoever hears the status reads the count it reports.
             error_count_ = 0;
+            // The server answers: the notice of its failure is over.
+            if (avisado_ != NetFailure::kNone) ReportCauseGone(kCodigoAviso);
             avisado_ = NetFailure::kNone;
             Pon_Estado("Ok");
             last_send_ms_ = platform::NowUtcMillis();
@@ -319,7 +321,7 @@ void TThreadEnvioPuntosMLP::Anota_Fallo(const char* prefijo, const DString& erro
   // Told once, until a send goes or it fails otherwise.
   if (fallo_ != avisado_) {
     avisado_ = fallo_;
-    ReportProgress(0, Palabras_Fallo(kFinRetenidos), kReportNotice);
+    ReportProgress(kCodigoAviso, Palabras_Fallo(kFinRetenidos), kReportNotice);
   }
 }
 

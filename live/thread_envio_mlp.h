@@ -52,6 +52,8 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   static constexpr int kPorTrama = 72;
   // In a mixed frame (records without altitude among them): 63 records of 16 bytes at most.
   static constexpr int kPorTramaMixta = 63;
+  // The code of the notice of a failing server: over once a send goes.
+  static constexpr int kCodigoAviso = 5300;
 
   TThreadEnvioPuntosMLP();
   // Stops the thread and waits for it.

@@ -268,7 +268,7 @@ void TThreadTiempoReal::Run() {
   Cierra();
 }
 
-void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
+void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) {
   // A followed channel is named by its server: it has no cable or speed to check.
   const DString dispositivo =
       entrada == kAvisoCanalCallado ? Config().GPRS_Web_Host.Get() : Nombre_Dispositivo(config_);
@@ -287,7 +287,8 @@ void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) const {
     texto += " ";
   }
   texto += FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), dispositivo.Text());
-  ReportProgress(0, texto, kReportNotice);
+  avisado_ = true;
+  ReportProgress(Codigo_Aviso(fuente_), texto, kReportNotice);
 }
 
 void TThreadTiempoReal::Fallo_Reintentable(int& fallos, int limite) {
@@ -343,6 +344,11 @@ TThreadTiempoReal::Lectura TThreadTiempoReal::Lee() {
       if (r != 0) {
         lote_.Actual().status = kEstadoRecibiendo;
         avisar_silencio_ = true;
+        // Read again: what the notice said (absent, silent) is over.
+        if (avisado_) {
+          avisado_ = false;
+          ReportCauseGone(Codigo_Aviso(fuente_));
+        }
         return Lectura::kDatos;
       }
       if (perdido()) return Lectura::kPerdido;

@@ -74,6 +74,9 @@ class TThreadTiempoReal : public TThreadQJX {
   static constexpr uint32_t kMiradaDispositivo = 250;
   // How long Para waits for the thread's end (ms).
   static constexpr uint32_t kEsperaParada = 10000;
+  // The code of source `fuente`'s notices (its device absent or silent, its
+  // end): their cause is over when the source is read again.
+  static constexpr int Codigo_Aviso(int fuente) { return 5200 + fuente; }
 
   // Source `fuente` on the port configuration of the same index and its protocol.
   TThreadTiempoReal(int fuente, TControlFlota* flota);
@@ -133,7 +136,7 @@ class TThreadTiempoReal : public TThreadQJX {
   void Pausa_Tras_Fallo(uint32_t pausa, int64_t inicio_ms);
   // Tells the user language entry `entrada` of "Comunicaciones" about the
   // device; logs it with `detalle`.
-  void Avisa(int entrada, const DString& detalle) const;
+  void Avisa(int entrada, const DString& detalle);
   // The source's link state (kEstadoSinDatos, kEstadoConectando) for the
   // interface while no device is read.
   void Pon_Estado_Enlace(int32_t estado);
@@ -149,6 +152,7 @@ class TThreadTiempoReal : public TThreadQJX {
   LoteDatosGPSActual lote_;
   DString texto_error_;
   bool avisar_silencio_ = false;  // the receiver sent since its last silence was told
+  bool avisado_ = false;          // a notice told of a device absent or silent since the last read
 
   mutable std::mutex cerrojo_actual_;
   TDatosGPSActual actual_;

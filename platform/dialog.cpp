@@ -488,6 +488,14 @@ int DialogBox(WindowSystem& windows, const DialogTemplate& dialogTemplate, WinHa
   return result;
 }
 
+void CloseDialog(WindowSystem& windows, WinHandle dialog, int result) {
+  Dialog* d = windows.IsWindow(dialog) ? DialogOf(windows, dialog) : nullptr;
+  if (d == nullptr || d->Ended()) return;
+  // Another dialog may run its loop above this one's: gone from view now, not then.
+  windows.ShowWindow(d->Frame(), false);
+  d->End(result);
+}
+
 WinHandle CreateDialog(WindowSystem& windows, int templateId, WinHandle owner, DialogProc proc, intptr_t param) {
   DialogTemplate t;
   if (!FindDialogTemplate(templateId, t)) return 0;

@@ -265,10 +265,17 @@ DialogDriver SetDialogDriver(DialogDriver driver);
 // else OK, No or Abort. Boxes with an OK button have the done button (OK).
 // A text taller than the screen allows scrolls in its box (control kMessageBoxTextId).
 // kMessageBoxAtFoot in the flags puts the box at the foot of the screen.
+// While the box is open `*open` (when given) holds its handle, for CloseDialog;
+// 0 once it closed.
 constexpr int kMessageBoxId = 0;
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr unsigned kMessageBoxAtFoot = 0x200;
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& text, const std::string& caption,
-               unsigned flags);
+               unsigned flags, WinHandle* open = nullptr);
+
+// Ends an open modal dialog from outside it (what it showed is over): it goes
+// from the screen at once, and its DialogBox returns `result` when its loop
+// runs next. Nothing when `dialog` is no open dialog.
+void CloseDialog(WindowSystem& windows, WinHandle dialog, int result);
 
 }  // namespace platform

@@ -29,7 +29,7 @@ std::vector<BoxButton> ButtonsOf(unsigned flags) {
 }  // namespace
 
 int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_text, const std::string& caption,
-               unsigned flags) {
+               unsigned flags, WinHandle* open) {
   const std::vector<BoxButton> buttons = ButtonsOf(flags);
   const int s = windows.Screen().ShellScale();
   // Sizes on a 96-DPI screen: the box as wide as the screen allows, the text
@@ -61,7 +61,8 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_t
   // Escape and the done button: Cancel when there is one, else the answer that
   // commits to nothing (OK alone, No, Abort).
   const int escape = hasCancel ? kIdCancel : ((flags & 0xF) == 4 ? kIdNo : buttons.front().id);
-  return DialogBox(windows, t, owner, [&](Dialog& d, Message& m) -> intptr_t {
+  const int answer = DialogBox(windows, t, owner, [&](Dialog& d, Message& m) -> intptr_t {
+    if (m.code == kMsgInitDialog && open != nullptr) *open = d.Handle();
     if (m.code != kMsgCommand || CommandCode(m) != kCommandClicked) return 0;
     const int id = CommandId(m);
     const bool isButton = std::any_of(buttons.begin(), buttons.end(), [id](const BoxButton& b) { return b.id == id; });
@@ -74,6 +75,8 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_t
       d.End(escape);
     return 1;
   });
+  if (open != nullptr) *open = 0;
+  return answer;
 }
 
 }  // namespace platform

@@ -140,7 +140,7 @@ int RespuestaSegura(unsigned flags) {
 }
 
 int Muestra_Mensaje(const TManejadorMensajes& manejador, const DString& texto, const DString& titulo,
-                    unsigned flags) {
+                    unsigned flags, platform::WinHandle* abierta) {
   if (manejador.funcion != nullptr) return manejador.funcion(manejador.valor, texto, titulo, flags);
   // A message asked for while one is shown (from a timer or a nested loop) must
   // not count as a yes: it gets the answer that changes nothing.
@@ -149,7 +149,7 @@ int Muestra_Mensaje(const TManejadorMensajes& manejador, const DString& texto, c
   struct Cierra {
     ~Cierra() { MensajeAbierto() = false; }
   } cierra;
-  return MessageDialog(texto, titulo, flags);
+  return MessageDialog(texto, titulo, flags, abierta);
 }
 
 void Registra_Dialogo_Mensaje() {
@@ -166,17 +166,20 @@ void Registra_Dialogo_Mensaje() {
   (void)hecho;
 }
 
-int MessageDialog(const DString& texto, const DString& titulo, unsigned flags) {
+int MessageDialog(const DString& texto, const DString& titulo, unsigned flags, platform::WinHandle* abierta) {
   platform::WindowSystem* ws = platform::WindowSystem::Current();
   if (ws == nullptr) return RespuestaSegura(flags);
   if ((flags & kMensajeCaja) != 0)
-    return platform::MessageBox(*ws, ws->OwnerWindow(), texto.Text(), titulo.Text(), flags & ~kMensajeCaja);
+    return platform::MessageBox(*ws, ws->OwnerWindow(), texto.Text(), titulo.Text(), flags & ~kMensajeCaja, abierta);
   Registra_Dialogo_Mensaje();
   EstadoMensaje estado;
   estado.texto = texto.Text();
   estado.flags = flags;
   const std::string caption = titulo.Text();
-  return platform::DialogBox(*ws, kDialogoMensaje, 0, [&](platform::Dialog& d, platform::Message& m) {
+  const int respuesta = platform::DialogBox(*ws, kDialogoMensaje, 0, [&](platform::Dialog& d, platform::Message& m) {
+    if (m.code == platform::kMsgInitDialog && abierta != nullptr) *abierta = d.Handle();
     return Procedimiento(d, m, estado, caption);
   });
+  if (abierta != nullptr) *abierta = 0;
+  return respuesta;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/dstring.h"
+#include "platform/gui_types.h"
 
 // The flag that asks for the platform's message box.
 constexpr unsigned kMensajeCaja = 0x100;
@@ -32,13 +33,15 @@ void Instala_Manejador_Mensajes(TFuncMensaje funcion, uint32_t valor);
 // Shows a message through the handler: its callback when set, else the
 // message dialog. A message asked for while one is open is not shown: it
 // gets the answer that commits to nothing (OK for a plain message, No for
-// Yes/No, Cancel for the others).
-int Muestra_Mensaje(const TManejadorMensajes& manejador, const DString& texto, const DString& titulo, unsigned flags);
+// Yes/No, Cancel for the others). While a dialog shows it, `*abierta` (when
+// given) holds the dialog's handle, which platform::CloseDialog takes away.
+int Muestra_Mensaje(const TManejadorMensajes& manejador, const DString& texto, const DString& titulo, unsigned flags,
+                    platform::WinHandle* abierta = nullptr);
 
 // Runs dialog 167 modally, owned by the current owner window, and gives the
 // button pressed. Without a window system nothing can be asked: the answer
 // that commits to nothing.
-int MessageDialog(const DString& texto, const DString& titulo, unsigned flags);
+int MessageDialog(const DString& texto, const DString& titulo, unsigned flags, platform::WinHandle* abierta = nullptr);
 
 // The answer that commits to nothing for a set of flags.
 int RespuestaSegura(unsigned flags);

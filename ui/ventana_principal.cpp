@@ -231,8 +231,9 @@ intptr_t TVentanaPrincipal::Mensaje(Message& m) {
       return 0;
     case kMsgAvisoUnico:
     case kMsgAviso:
-      if (const auto* texto = m.PayloadAs<std::string>()) Muestra_Aviso(*texto, m.code == kMsgAvisoUnico);
+      if (const auto* texto = m.PayloadAs<std::string>()) Muestra_Aviso(static_cast<int>(m.wparam), *texto);
       return 0;
+    case kMsgAvisoResuelto: Quita_Aviso(static_cast<int>(m.wparam)); return 0;
     default: return WindowSystem::DefaultProc(ventanas_, m);
   }
 }
@@ -422,22 +423,45 @@ void TVentanaPrincipal::Refresca_Paneles(bool repinta) {
   if (repinta) paneles_->PintaPanel(0);
 }
 
-int TVentanaPrincipal::Notifica_Aviso(void* contexto, int codigo, const char* texto, int /*tipo*/) {
+int TVentanaPrincipal::Notifica_Aviso(void* contexto, int codigo, const char* texto, int tipo) {
   auto* self = static_cast<TVentanaPrincipal*>(contexto);
-  self->ventanas_.Post(self->ventana_, kMsgAvisoUnico, static_cast<uintptr_t>(codigo), 0,
-                       platform::MakePayload(std::string(texto != nullptr ? texto : "")));
+  if (tipo == kReportCauseGone)
+    self->ventanas_.Post(self->ventana_, kMsgAvisoResuelto, static_cast<uintptr_t>(codigo), 0);
+  else
+    self->ventanas_.Post(self->ventana_, kMsgAvisoUnico, static_cast<uintptr_t>(codigo), 0,
+                         platform::MakePayload(std::string(texto != nullptr ? texto : "")));
   return codigo;
 }
 
-// A notice is always logged; only one box is open at a time, the notices that
-// arrive meanwhile are in the log. The box is a small one at the foot of the
-// screen: the map, the track and the own arrow stay in view (and keep being
-// drawn) while it is up.
-void TVentanaPrincipal::Muestra_Aviso(const std::string& texto, bool unico) {
+// A notice is always logged. One box at a time, the latest notice's: a newer
+// one takes the place of the one shown (closed here, the newer shown by the
+// call that showed it once its box is gone). The box is a small one at the
+// foot of the screen: the map, the track and the own arrow stay in view (and
+// keep being drawn) while it is up.
+void TVentanaPrincipal::Muestra_Aviso(int codigo, const std::string& texto) {
   ProgramLog().Write(texto.c_str(), true);
-  if (unico && aviso_abierto_) return;
+  aviso_siguiente_ = TAviso{codigo, texto};
+  if (aviso_abierto_) {
+    if (caja_aviso_ != 0) platform::CloseDialog(ventanas_, caja_aviso_, platform::kIdCancel);
+    return;
+  }
   aviso_abierto_ = true;
-  Muestra_Mensaje(ManejadorMensajes(), DString(texto.c_str()), LanguageText("ZarerADE", 1),
-                  kMessageIconError | kMensajeCaja | platform::kMessageBoxAtFoot);
+  while (aviso_siguiente_) {
+    const TAviso aviso = std::move(*aviso_siguiente_);
+    aviso_siguiente_.reset();
+    codigo_abierto_ = aviso.codigo;
+    Muestra_Mensaje(ManejadorMensajes(), DString(aviso.texto.c_str()), LanguageText("ZarerADE", 1),
+                    kMessageIconError | kMensajeCaja | platform::kMessageBoxAtFoot, &caja_aviso_);
+  }
+  codigo_abierto_ = 0;
   aviso_abierto_ = false;
+}
+
+// What the notices of `codigo` told of is over: the one shown goes, one
+// waiting to be shown is dropped. Notices of code 0 have no cause to end.
+void TVentanaPrincipal::Quita_Aviso(int codigo) {
+  if (codigo == 0) return;
+  if (aviso_siguiente_ && aviso_siguiente_->codigo == codigo) aviso_siguiente_.reset();
+  if (aviso_abierto_ && codigo_abierto_ == codigo && caja_aviso_ != 0)
+    platform::CloseDialog(ventanas_, caja_aviso_, platform::kIdCancel);
 }

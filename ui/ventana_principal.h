@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TVentanaPrincipal {
   static constexpr uint32_t kMsgRepintaPaneles = 6114;
   static constexpr uint32_t kMsgAvisoUnico = 18210;
   static constexpr uint32_t kMsgAviso = 18211;
+  // The cause of the notices of a code (wparam) is gone: the reporter's
+  // ReportCauseGone.
+  static constexpr uint32_t kMsgAvisoResuelto = 18212;
   // The session ended under the program (a termination signal): wparam, the
   // exit code. The live tracks are saved and the program ends, asking nothing.
   static constexpr uint32_t kMsgFinSesion = 6115;
@@ -118,7 +122,8 @@ class TVentanaPrincipal {
   intptr_t Mensaje(platform::Message& m);
   intptr_t Mensaje_Comando(platform::Message& m);
   void Notificacion(const platform::NotifyHeader& cabecera, int boton);
-  void Muestra_Aviso(const std::string& texto, bool unico);
+  void Muestra_Aviso(int codigo, const std::string& texto);
+  void Quita_Aviso(int codigo);
   void Cambia_Pantalla_Completa();
   void Refresca_Paneles(bool repinta);
   // The button panel from its first page; the command chosen there is run.
@@ -156,6 +161,15 @@ class TVentanaPrincipal {
   uint32_t ultima_tecla_ = 0;
   uint32_t timer_zoom_ = 0;
   int zoom_pendiente_ = -1;
+  // The notices: whether one is up, its code, its box (0 when a handler
+  // shows it), and the newer one that takes its place once it is closed.
+  struct TAviso {
+    int codigo = 0;
+    std::string texto;
+  };
   bool aviso_abierto_ = false;
+  int codigo_abierto_ = 0;
+  platform::WinHandle caja_aviso_ = 0;
+  std::optional<TAviso> aviso_siguiente_;
   bool tercera_barra_ = false;
 };

@@ -48,6 +48,8 @@ class VisorPrueba : public TVisor_Tarvolin_Comun {
   // The next scripted answer (Yes when the script is used up); `al_mostrar`
   // runs inside, as a message box's own message loop would.
   int Mensaje(const DString& texto, const DString& titulo, int flags) override;
+  // Notices are noted as messages with the error flag.
+  void Avisa(int, const DString& texto) override { Mensaje(texto, DString(), kMensajeError); }
   TChartBase* Abre_Mapa(const char* ruta, int modo, bool muestra_errores, bool silencioso) override;
   bool Guarda_Espacio_Trabajo(const DString& fichero) override;
   void Muestra_Imagen_Adjunta(TVecFitxCont*, const DString& fichero, int, const DString&) override {

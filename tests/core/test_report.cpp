@@ -81,6 +81,9 @@ TEST_F(ReportTest, RateLimitedKindsDropRepeatsWithinTenSeconds) {
       {1000, 555, 1, true, 1},       // another code in between ...
       {1000, 100001, 3, true, 0},    // ... lets the next 100001 pass at once
       {0, 100001, 3, false, 0},
+      {0, 100001, 5, true, 5},       // its cause gone: never held back ...
+      {0, 100001, 5, true, 5},
+      {0, 100001, 3, true, 0},       // ... and what the code tells next is news
   };
   size_t expected = 0;
   for (const auto& s : steps) {

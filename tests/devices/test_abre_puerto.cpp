@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "devices/abre_puerto.h"
+#include "devices/evento_gps.h"
 #include "devices/protocolos.h"
 #include "devices/puerto_com.h"
 #include "platform/serial.h"
 #include "services/config.h"
 #include "services/config_puertos.h"
 #include "services/idioma.h"
+#include "tests/devices/transferencia.h"
 
 namespace {
 
@@ -108,12 +110,20 @@ TEST_F(Busqueda, EncuentraElReceptorYLoRecuerda) {
   TCancelacion cancel{0};
   DString id, t2, t3, t4;
   TErrorPr error;
-  ASSERT_EQ(AbrePuertoGPS(nullptr, id, cancel, nullptr, 14, config_, nmea_, puerto, 1, t2, t3, t4, error), 1)
+  devtest::Grabador grabador;
+  ASSERT_EQ(AbrePuertoGPS(&grabador, id, cancel, nullptr, 14, config_, nmea_, puerto, 1, t2, t3, t4, error), 1)
       << error.message.Text();
   EXPECT_STREQ(id.Text(), "NMEA");
   EXPECT_EQ(config_.puerto_actual, 3);
   EXPECT_STREQ(puerto.DevicePath().Text(), ptys_[3].ruta.c_str());
   puerto.Cierra_Puerto();
+  // Each device tried is announced by its path ("COM2" on any system before,
+  // and the one held elsewhere, never tried, too).
+  std::vector<std::string> anunciados, esperados;
+  for (const auto& m : grabador.De(MSG_COMM_AUTODETECCION)) anunciados.push_back(m.texto);
+  for (int i : {0, 2, 3})
+    esperados.push_back(FormatLanguageText(LanguageText("Comunicaciones", 12).Text(), ptys_[i].ruta.c_str()).Text());
+  EXPECT_EQ(anunciados, esperados);
   // The next search starts where this one succeeded.
   TPuertoCom otro;
   ASSERT_EQ(AbrePuertoGPS(nullptr, id, cancel, nullptr, 14, config_, nmea_, otro, 1, t2, t3, t4, error), 1);

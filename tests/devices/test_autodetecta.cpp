@@ -107,7 +107,7 @@ TEST_F(Autodetecta, FindsTheDigiflyAndForwardsToIt) {
   // The next connection starts with it and needs one trial.
   grabador_ = std::make_unique<devtest::Grabador>();
   ASSERT_EQ(Conecta(d.Ruta(), kOrdenDescargaTracks, 0, 3), 1);
-  EXPECT_EQ(Anunciados(), std::vector<std::string>{Anuncio("COM4 Digifly")});
+  EXPECT_EQ(Anunciados(), std::vector<std::string>{Anuncio(d.Ruta() + " Digifly")});
 }
 
 TEST_F(Autodetecta, FindsTheGarmin) {
@@ -151,11 +151,12 @@ TEST_F(Autodetecta, SilentPortEndsAfterItsRound) {
   platform::ManualClock reloj;
   platform::ScopedClock instalado(reloj);
   const std::vector<int> candidatos = TProtocoloGlobal::Crea_Candidatos(kOrdenDescargaTracks, 3);
-  std::vector<std::string> esperados;
-  for (int i : {0, 0}) esperados.push_back(Anuncio("COM4 " + Nombres({candidatos[static_cast<size_t>(i)]})[0]));
-  for (size_t i = 1; i < candidatos.size(); ++i) esperados.push_back(Anuncio("COM4 " + Nombres({candidatos[i]})[0]));
   for (int recordado : {0, 99, -3}) {
     devtest::DispositivoPty mudo;
+    // Each trial names the device by its path.
+    std::vector<std::string> esperados;
+    for (int i : {0, 0}) esperados.push_back(Anuncio(mudo.Ruta() + " " + Nombres({candidatos[static_cast<size_t>(i)]})[0]));
+    for (size_t i = 1; i < candidatos.size(); ++i) esperados.push_back(Anuncio(mudo.Ruta() + " " + Nombres({candidatos[i]})[0]));
     grabador_ = std::make_unique<devtest::Grabador>();
     Config().Last_Autodetect_Protocol.Set(recordado);
     int estado = 7;

@@ -446,12 +446,13 @@ TEST_F(Transferencia, Orden25_BuscaPuertoYProtocolo) {
   // The silent port was tried at the three rates before the talking one.
   std::vector<std::string> anuncios;
   for (const auto& m : grabador_->De(MSG_COMM_AUTODETECCION)) anuncios.push_back(m.texto);
-  const auto anuncio = [](int com, int baudios) {
-    const std::string puerto = "COM" + std::to_string(com) + "  " + std::to_string(baudios);
+  // Each by its device's path, only the devices searched.
+  const auto anuncio = [](const DispositivoPty& d, int baudios) {
+    const std::string puerto = d.Ruta() + "  " + std::to_string(baudios);
     return std::string(FormatLanguageText(Com(12).c_str(), puerto.c_str()).Text());
   };
-  EXPECT_EQ(anuncios, (std::vector<std::string>{anuncio(0, 4800), anuncio(1, 4800), anuncio(1, 9600),
-                                                anuncio(1, 19200), anuncio(2, 4800)}));
+  EXPECT_EQ(anuncios, (std::vector<std::string>{anuncio(mudo, 4800), anuncio(mudo, 9600), anuncio(mudo, 19200),
+                                                anuncio(nmea, 4800)}));
 
   REQUIRE_SHARED_TESTDATA();
   const std::string sirf = devtest::Bytes_Captura(devtest::CarpetaGpsd() + "bu303-nofix.log");

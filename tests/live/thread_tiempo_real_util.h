@@ -133,7 +133,8 @@ struct Pty {
   std::string ruta;
 };
 
-// The notices the user is shown, as the window's sink gets them (any thread).
+// The notices the user is shown, as the window's sink gets them (any thread),
+// and the codes whose cause was said to be gone, each in its order.
 class Notas {
  public:
   Notas() { ReportSink::Install(&Notas::Anota, this); }
@@ -142,16 +143,22 @@ class Notas {
     std::lock_guard<std::mutex> l(m_);
     return textos_;
   }
+  std::vector<int> Resueltos() const {
+    std::lock_guard<std::mutex> l(m_);
+    return resueltos_;
+  }
 
  private:
-  static int Anota(void* contexto, int codigo, const char* texto, int) {
+  static int Anota(void* contexto, int codigo, const char* texto, int tipo) {
     auto* self = static_cast<Notas*>(contexto);
     std::lock_guard<std::mutex> l(self->m_);
-    self->textos_.emplace_back(texto);
+    if (tipo == kReportCauseGone) self->resueltos_.push_back(codigo);
+    else self->textos_.emplace_back(texto);
     return codigo;
   }
   mutable std::mutex m_;
   std::vector<std::string> textos_;
+  std::vector<int> resueltos_;
 };
 
 }  // namespace trtest

@@ -17,6 +17,7 @@
 #include "devices/protocolo_vtr.h"
 #include "graphics/gui_look.h"
 #include "graphics/map_view.h"
+#include "live/thread_tiempo_real.h"
 #include "platform/clock.h"
 #include "platform/combo_box.h"
 #include "platform/display_headless.h"
@@ -294,6 +295,9 @@ TEST_F(Canales, AChannelWhoseServerStopsIsToldAsSuchAndFollowedAgainWhenItResume
                                "as soon as it sends: if it does not, check that this computer is online.";
   EXPECT_EQ(std::count(textos.begin(), textos.end(), esperado), 1) << testing::PrintToString(textos);
   for (const std::string& a : textos) EXPECT_EQ(a.find("cable"), std::string::npos) << a;
+  // Its notice stayed up after the channel resumed: now its cause is said to
+  // be gone once the channel sends, which takes it off the screen.
+  EXPECT_EQ(avisos.Resueltos(), std::vector<int>{TThreadTiempoReal::Codigo_Aviso(2)});
 }
 
 TEST_F(Canales, ListsThatFailTheirChecksAreToldAndStartNothing) {

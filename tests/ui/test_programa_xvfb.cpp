@@ -1277,6 +1277,19 @@ class Receptor {
   std::thread hilo_;
 };
 
+// The rows of a box's caption bar in the lower part of the window, where a
+// notice's box sits (220 pixels wide, centred, on the screen's foot): rows of
+// the caption's colour from its title to its done button.
+int Caja_Al_Pie(const std::vector<uint16_t>& p) {
+  int filas = 0;
+  for (int y = kAlto - 200; y < kAlto; ++y) {
+    bool barra = true;
+    for (int x = kAncho / 2 - 50; x < kAncho / 2 + 60 && barra; ++x) barra = Pixel(p, x, y) == platform::kLookHighlight;
+    filas += barra;
+  }
+  return filas;
+}
+
 // A glider's flight made NMEA by gpsbabel, written into a pseudo-terminal that
 // the user's settings name as the GPS port: at chosen fixes the status cell
 // shows reception, the mobile stays in the middle, and the live track runs
@@ -1409,6 +1422,15 @@ TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnceAndFollowedAgain)
   envia = true;
   ASSERT_TRUE(recibiendo()) << testenv::FileText(log);
   EXPECT_LE(visto - vuelta, std::chrono::seconds(2));
+  // The notice's box at the screen's foot was up while the receiver was
+  // silent, and stayed up after it sent again until the user left it. Now it
+  // goes by itself.
+  EXPECT_GE(Caja_Al_Pie(caja), 10) << "no notice box in receptor_callado.ppm";
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", despues) && Caja_Al_Pie(despues) == 0;
+  })) << "the notice stayed up: look at " << raiz_ << "receptor_de_nuevo.ppm";
+  Guarda_PPM(despues, raiz_ + "receptor_de_nuevo.ppm");
 }
 
 // The receiver named first of the device patterns by its path and stored as

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app/canales_broadcast.h"
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "live/mlp_tramas.h"
 #include "live/thread_envio_mlp.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "services/registra.h"
@@ -198,6 +201,32 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
     f.satellites = 7;
     visor_->Nuevo_Punto_Moving_Map(0, f, false);
   }
+  // A login server not up yet, named at a port kept free (`web`), and a plain
+  // position receiver that acknowledges; the clock on a date the frames can
+  // carry (they count from 2000).
+  void Servidor_Por_Llegar(int& puerto, std::string& web) {
+    {
+      testenv::SilentListener reservado;
+      puerto = reservado.port();
+    }
+    ASSERT_GT(puerto, 0);
+    web = "http://127.0.0.1:" + std::to_string(puerto);
+    receptor_ = std::make_unique<testenv::ScriptServer>(
+        std::vector<std::string>{"--role", "mlp", "--log", dir_ + "plain-mlp.log", "--answers", "ack"},
+        "live_tracking_server.py");
+    ASSERT_GT(receptor_->port(), 0) << receptor_->why();
+    Config().GPRS_Web_Host.Set(web.c_str());
+    Config().GPRS_Sending_Host.Set(("127.0.0.1:" + std::to_string(receptor_->port())).c_str());
+    std::string no_fija;
+    ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no_fija)) << no_fija;
+  }
+  // The login server comes up on that port.
+  void Llega_Servidor(int puerto) {
+    login_ = std::make_unique<testenv::ScriptServer>(
+        std::vector<std::string>{"--role", "http", "--port", std::to_string(puerto), "--log", dir_ + "late-http.log",
+                                 "--login-file", dir_ + "login.txt"},
+        "live_tracking_server.py");
+  }
   TThreadEnvioPuntosMLP* Emisor() { return dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente()); }
   // Send my position (260) from the main window and a fix, until the first
   // send (or login) has failed and the window has shown what it was told.
@@ -266,22 +295,8 @@ TEST_F(EnvioVentana, AReceiverWhoseCertificateDoesNotVerifyIsToldOnceInWords) {
 // position held reaches the receiver, the first fix first.
 TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
   int puerto = 0;
-  {
-    testenv::SilentListener reservado;
-    puerto = reservado.port();
-  }
-  ASSERT_GT(puerto, 0);
-  const std::string web = "http://127.0.0.1:" + std::to_string(puerto);
-  receptor_ = std::make_unique<testenv::ScriptServer>(
-      std::vector<std::string>{"--role", "mlp", "--log", dir_ + "plain-mlp.log", "--answers", "ack"},
-      "live_tracking_server.py");
-  ASSERT_GT(receptor_->port(), 0) << receptor_->why();
-  Config().GPRS_Web_Host.Set(web.c_str());
-  Config().GPRS_Sending_Host.Set(("127.0.0.1:" + std::to_string(receptor_->port())).c_str());
-
-  // A date the frames can carry (they count from 2000).
-  std::string no_fija;
-  ASSERT_TRUE(clock_.SetUtcMillis(1717236000000, no_fija)) << no_fija;
+  std::string web;
+  ASSERT_NO_FATAL_FAILURE(Servidor_Por_Llegar(puerto, web));
   windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
   ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
   visor_->Flota.Arranca_MovingMap();
@@ -299,10 +314,7 @@ TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
   const int retenidos = Emisor()->Retenidos();
   EXPECT_GE(retenidos, 3);
 
-  login_ = std::make_unique<testenv::ScriptServer>(
-      std::vector<std::string>{"--role", "http", "--port", std::to_string(puerto), "--log", dir_ + "late-http.log",
-                               "--login-file", dir_ + "login.txt"},
-      "live_tracking_server.py");
+  Llega_Servidor(puerto);
   ASSERT_EQ(login_->port(), puerto) << login_->why();
   ASSERT_TRUE(testenv::WaitUntil([&] {
     Fix();
@@ -360,6 +372,53 @@ TEST_F(EnvioVentana, AReceiverNamedWithoutAWebHostLogsInAtItsHost) {
   ASSERT_NO_FATAL_FAILURE(Envia_Hasta_Fallo());
   EXPECT_EQ(mensajes_, std::vector<std::string>{Aviso_Retenidos(159, "nosuch.invalid")});
   EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+}
+
+// The same server down at Send my position, its notice in the program's own
+// box at the screen's foot: the box stayed up after the server came up and
+// the positions went, until the user left it, and hid any later notice. Now
+// it goes by itself once a send goes.
+TEST_F(EnvioVentana, TheNoticeOfAServerDownGoesWhenItAnswers) {
+  int puerto = 0;
+  std::string web;
+  ASSERT_NO_FATAL_FAILURE(Servidor_Por_Llegar(puerto, web));
+  Instala_Manejador_Mensajes(nullptr, 0);
+  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
+  visor_->Flota.Arranca_MovingMap();
+  // While the box is up (the UI thread waits in its loop): the server comes
+  // up and the fixes go on, a second apart, until the box goes; past the
+  // bound the box is left as a user leaves it.
+  std::string visto;
+  bool escapado = false;
+  const auto limite = std::chrono::steady_clock::now() + testenv::kWaitBound;
+  display_.SetIdleHook([&] {
+    if (visto.empty()) {
+      visto = Caja_Visible();
+      Llega_Servidor(puerto);
+    }
+    if (std::chrono::steady_clock::now() > limite && !escapado) {
+      escapado = true;
+      windows_.InjectKey(platform::kKeyEscape, true);
+      windows_.InjectKey(platform::kKeyEscape, false);
+      return;
+    }
+    Fix();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    windows_.RunUntilIdle();
+    return !visto.empty();
+  })) << "no notice came";
+  display_.SetIdleHook(nullptr);
+  EXPECT_NE(visto.find(Aviso_Retenidos(160, web)), std::string::npos) << visto;
+  ASSERT_EQ(login_->port(), puerto) << login_->why();
+  EXPECT_FALSE(escapado) << "the notice stayed up after the server answered";
+  EXPECT_FALSE(principal_->Aviso_Abierto());
+  EXPECT_EQ(Caja_Visible(), "");
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    return !testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ").empty() && Campo_Envio().rfind("Ok", 0) == 0;
+  })) << Campo_Envio();
 }
 
 }  // namespace

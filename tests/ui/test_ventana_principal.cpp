@@ -24,6 +24,8 @@
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
 #include "core/filenames.h"
+#include "core/report.h"
+#include "devices/evento_gps.h"
 #include "elements/baliza.h"
 #include "elements/balizas.h"
 #include "elements/tipos_fichero.h"
@@ -39,12 +41,14 @@
 #include "graphics/scale_bar.h"
 #include "platform/clock.h"
 #include "platform/combo_box.h"
+#include "platform/dialog.h"
 #include "platform/popup_menu.h"
 #include "platform/serial.h"
 #include "platform/surface.h"
 #include "platform/toolbar.h"
 #include "services/config.h"
 #include "services/config_puertos.h"
+#include "services/registra.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
@@ -208,13 +212,21 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     EXPECT_EQ(presentado.Intersect(area), area);
   }
 
-  // A notice posted while the moving map follows the own mobile and a fix
-  // comes: while the box is up, the map around it (the mobile's arrow among
-  // it) is on the screen as it was drawn, redrawn at the fix; most of the map
-  // shows, and the arrow is not under the box.
+  // A notice while the moving map follows the own mobile and a fix comes, by
+  // each way a notice comes: posted to the main window by the reporter (a
+  // failing server's), and the end of another source (a second receiver lost)
+  // that the viewer hears from its real-time thread. While the box is up, the
+  // map around it (the mobile's arrow among it) is on the screen as it is once
+  // the box has gone, redrawn at the fix; most of the map shows, and the arrow
+  // is not under the box.
   void Comprueba_Mapa_Bajo_Aviso() {
     Abre_Mapa();
     visor_->Flota.Arranca_MovingMap();
+    // Notices reach the main window, as the start's window step makes them.
+    ReportSink::Install(&TVentanaPrincipal::Notifica_Aviso, principal_.get());
+    struct Quita {
+      ~Quita() { ReportSink::Install(nullptr, nullptr); }
+    } quita;
     TPuntoCoord centro;
     ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(100, 100), centro));
     int64_t s = platform::NowUtcMillis() / 1000;
@@ -231,46 +243,64 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     };
     Fix();
     windows_.RunUntilIdle();
-    const std::vector<uint16_t> antes = Pantalla();
-    PointI movil;
-    ASSERT_TRUE(visor_->vista.WorldToScreen(centro, movil));
-    const platform::Point flecha = windows_.ClientToScreen(principal_->Mapa().Ventana(), {movil.x, movil.y});
-    const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
-    // The notice as a failing server's reaches the window, shown by the
-    // program's own boxes.
-    Instala_Manejador_Mensajes(nullptr, 0);
-    std::vector<uint16_t> durante;
-    Rect caja;
-    int paso = 0;
-    display_.SetIdleHook([&] {
-      clock_.Advance(50);
-      if (!principal_->Aviso_Abierto() || !durante.empty()) return;
-      if (paso++ == 0) return Fix();
-      durante = Pantalla();
-      for (platform::WinHandle h : windows_.TopLevelWindows())
-        if (h != principal_->Ventana() && windows_.IsVisible(h)) caja = caja.IsEmpty() ? windows_.WindowRect(h) : caja;
-      windows_.InjectKey(platform::kKeyEscape, true);
-      windows_.InjectKey(platform::kKeyEscape, false);
-    });
-    TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "The tracking server does not answer", 1);
-    windows_.RunUntilIdle();
-    display_.SetIdleHook(nullptr);
-    ASSERT_EQ(durante.size(), antes.size()) << "the notice was not shown";
-    ASSERT_FALSE(caja.IsEmpty());
-    EXPECT_FALSE(principal_->Aviso_Abierto());
-    const int ancho = windows_.Screen().width;
-    int visibles = 0, distintos = 0;
-    for (int y = mapa.top; y < mapa.bottom; ++y)
-      for (int x = mapa.left; x < mapa.right; ++x) {
-        if (x >= caja.left && x < caja.right && y >= caja.top && y < caja.bottom) continue;
-        ++visibles;
-        if (antes[y * ancho + x] != durante[y * ancho + x]) ++distintos;
-      }
-    EXPECT_GT(visibles, mapa.Width() * mapa.Height() / 2) << "the box covers the map";
-    EXPECT_EQ(distintos, 0);
-    const bool bajo_caja =
-        flecha.x >= caja.left - 8 && flecha.x < caja.right + 8 && flecha.y >= caja.top - 8 && flecha.y < caja.bottom + 8;
-    EXPECT_FALSE(bajo_caja) << "the arrow at " << flecha.x << "," << flecha.y << " is under the box";
+    const platform::WinHandle ventana = principal_->Ventana();
+    const struct {
+      const char* como;
+      std::function<void()> avisa;
+    } casos[] = {
+        {"posted by the reporter",
+         [&] { TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "The tracking server does not answer", 1); }},
+        {"a second receiver lost",
+         [&] {
+           windows_.Post(ventana, MSG_TIEMPO_REAL, kFuenteTerminada, 0,
+                         std::make_unique<platform::PayloadOf<TEstadoFuente>>(
+                             TEstadoFuente{1, DString("The receiver at /dev/ttyUSB1 is gone.")}));
+         }},
+    };
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(caso.como);
+      PointI movil;
+      ASSERT_TRUE(visor_->vista.WorldToScreen(centro, movil));
+      const platform::Point flecha = windows_.ClientToScreen(principal_->Mapa().Ventana(), {movil.x, movil.y});
+      const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
+      // Shown by the program's own boxes.
+      Instala_Manejador_Mensajes(nullptr, 0);
+      std::vector<uint16_t> durante;
+      Rect caja;
+      int paso = 0;
+      display_.SetIdleHook([&] {
+        clock_.Advance(50);
+        Rect abierta;
+        for (platform::WinHandle h : windows_.TopLevelWindows())
+          if (h != ventana && windows_.IsVisible(h)) abierta = abierta.IsEmpty() ? windows_.WindowRect(h) : abierta;
+        if (abierta.IsEmpty() || !durante.empty()) return;
+        if (paso++ == 0) return Fix();
+        durante = Pantalla();
+        caja = abierta;
+        windows_.InjectKey(platform::kKeyEscape, true);
+        windows_.InjectKey(platform::kKeyEscape, false);
+      });
+      caso.avisa();
+      windows_.RunUntilIdle();
+      display_.SetIdleHook(nullptr);
+      const std::vector<uint16_t> despues = Pantalla();
+      ASSERT_EQ(durante.size(), despues.size()) << "the notice was not shown";
+      ASSERT_FALSE(caja.IsEmpty());
+      EXPECT_FALSE(principal_->Aviso_Abierto());
+      const int ancho = windows_.Screen().width;
+      int visibles = 0, distintos = 0;
+      for (int y = mapa.top; y < mapa.bottom; ++y)
+        for (int x = mapa.left; x < mapa.right; ++x) {
+          if (x >= caja.left && x < caja.right && y >= caja.top && y < caja.bottom) continue;
+          ++visibles;
+          if (despues[y * ancho + x] != durante[y * ancho + x]) ++distintos;
+        }
+      EXPECT_GT(visibles, mapa.Width() * mapa.Height() / 2) << "the box covers the map";
+      EXPECT_EQ(distintos, 0);
+      const bool bajo_caja = flecha.x >= caja.left - 8 && flecha.x < caja.right + 8 && flecha.y >= caja.top - 8 &&
+                             flecha.y < caja.bottom + 8;
+      EXPECT_FALSE(bajo_caja) << "the arrow at " << flecha.x << "," << flecha.y << " is under the box";
+    }
   }
 
   uitest::IdiomaCargado idioma_;
@@ -376,20 +406,54 @@ TEST_F(VentanaPrincipal, CloseRequestAsksToSaveModifiedWaypointsCancelKeepsNoEnd
   EXPECT_FALSE(windows_.IsWindow(principal_->Ventana()));
 }
 
-// Two notices in quick succession: both logged, only the first shown while its box is open.
-TEST_F(VentanaPrincipal, NoticesShowOneBoxAtATime) {
-  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "first notice", 1);
-  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 8, "second notice", 1);
-  // The second arrives while the first box runs its own message loop.
-  cajas_.al_mostrar = [this] {
-    cajas_.al_mostrar = nullptr;
-    EXPECT_TRUE(principal_->Aviso_Abierto());
-    windows_.RunUntilIdle();
+// Notices in the program's own box at the screen's foot. A second notice that
+// came while the first was up was only logged: the older box hid it. Now the
+// newer takes the older's place; a cause said to be gone takes away the
+// notice of its code only, and a notice of code 0 stays until the user
+// leaves it.
+TEST_F(VentanaPrincipal, ANewerNoticeTakesTheOlderOnesPlaceAndGoesWithItsCause) {
+  Instala_Manejador_Mensajes(nullptr, 0);
+  const auto Escape = [&] {
+    windows_.InjectKey(platform::kKeyEscape, true);
+    windows_.InjectKey(platform::kKeyEscape, false);
   };
-  windows_.RunUntilIdle();
-  ASSERT_EQ(cajas_.textos.size(), 1u);
-  EXPECT_EQ(cajas_.textos[0], "first notice");
+  const auto Resuelto = [&](int codigo) {
+    return [this, codigo] { TVentanaPrincipal::Notifica_Aviso(principal_.get(), codigo, "", kReportCauseGone); };
+  };
+  // Handles what is queued; each time the box waits for the user, notes what
+  // it shows and takes the next step (Escape once they are used up: bounded).
+  const auto Corre = [&](std::vector<std::function<void()>> pasos) {
+    std::vector<std::string> vistas;
+    pasos.push_back(Escape);
+    display_.SetIdleHook([&] {
+      vistas.push_back(Caja_Visible());
+      pasos.at(std::min(vistas.size(), pasos.size()) - 1)();
+    });
+    windows_.RunUntilIdle();
+    display_.SetIdleHook(nullptr);
+    return vistas;
+  };
+  // The second comes while the first is up; while the second is up, the
+  // first's cause goes (the second stays), then its own (it goes).
+  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 7, "first notice", kReportNotice);
+  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 8, "second notice", kReportNotice);
+  std::vector<std::string> vistas = Corre({Resuelto(7), Resuelto(8)});
+  ASSERT_EQ(vistas.size(), 2u) << testing::PrintToString(vistas);
+  for (const std::string& v : vistas) {
+    EXPECT_EQ(v.find("first notice"), std::string::npos) << v;
+    EXPECT_NE(v.find("second notice"), std::string::npos) << v;
+  }
   EXPECT_FALSE(principal_->Aviso_Abierto());
+  // A notice without a cause stays through the end of other causes, until the user leaves it.
+  TVentanaPrincipal::Notifica_Aviso(principal_.get(), 0, "third notice", kReportNotice);
+  vistas = Corre({Resuelto(8), Resuelto(0)});
+  ASSERT_EQ(vistas.size(), 3u) << testing::PrintToString(vistas);
+  for (const std::string& v : vistas) EXPECT_NE(v.find("third notice"), std::string::npos) << v;
+  EXPECT_FALSE(principal_->Aviso_Abierto());
+  EXPECT_EQ(Caja_Visible(), "");
+  // Each is in the log.
+  const std::string log = testenv::FileText(ProgramLog().Path().Text());
+  for (const char* t : {"first notice", "second notice", "third notice"}) EXPECT_NE(log.find(t), std::string::npos) << t;
 }
 
 // GPS switched on (237) with no receiver at source 0's port, the program

@@ -16,6 +16,7 @@
 #include "core/dstring.h"
 #include "geodesy/datum.h"
 #include "services/config.h"
+#include "platform/dialog.h"
 #include "platform/popup_menu.h"
 #include "tests/common/test_env.h"
 #include "tests/platform/gui_fixture.h"
@@ -84,6 +85,15 @@ class VentanaPrincipalPrueba : public guitest::GuiTest {
     Settle();
   }
 
+  // The texts of the box (a dialog) on the screen over the main window, empty
+  // when none is.
+  std::string Caja_Visible() {
+    for (platform::WinHandle h : windows_.TopLevelWindows())
+      if (h != principal_->Ventana() && windows_.IsVisible(h))
+        for (platform::WinHandle c : windows_.Children(h))
+          if (const platform::Dialog* d = platform::DialogOf(windows_, c)) return d->Describe();
+    return std::string();
+  }
   // Escape to the open popup menu, as a user leaving it; false when none is open.
   bool Cierra_Popup() {
     for (platform::WinHandle h : windows_.TopLevelWindows())
