@@ -236,10 +236,12 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // menus (stylus_acciones.cpp).
   friend struct TComandosPocket;
   void Dibuja_Cielo();
-  void Dibuja_Modo();
+  // The mode's banner (`texto`, from Texto_Modo) and the GPS status cell.
+  void Dibuja_Modo(const DString& texto);
   // The mode's banner text (blank-padded), empty in a mode without one.
   DString Texto_Modo();
-  void Dibuja_Nombre_Mapa();
+  // The map's name right of the mode's banner `modo`, and the zoom box.
+  void Dibuja_Nombre_Mapa(const DString& modo);
   void Dibuja_Porcentaje(int escala, double zoom);
   void Rotacion();
   void Modo_Busca_Direccion();

@@ -2496,6 +2496,41 @@ TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// The yellow label that names the map under the view, in rows 0 to 14: its
+// pixels and the leftmost of them (kAncho when none).
+std::pair<int, int> Etiqueta_Mapa(const std::vector<uint16_t>& p) {
+  int n = 0, izquierda = kAncho;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (Pixel(p, x, y) == platform::MakeRgb565(255, 255, 140)) ++n, izquierda = std::min(izquierda, x);
+  return {n, izquierda};
+}
+
+// A tap mode chosen from the map's hold menu (Find the place at a tap): its
+// green banner is wider than the place the map's yellow name label takes at
+// the top; the label moves right of the banner, whole, so that the banner
+// never covers the map's name (it was drawn over it).
+TEST_F(ProgramaXvfb, AModesBannerNeverCoversTheMapsName) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  const auto [etiqueta, izquierda_antes] = Etiqueta_Mapa(pantalla_);
+  ASSERT_GT(etiqueta, 100) << "no map name at the start";
+  std::vector<uint16_t> menu, modo;
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(100, 420, pantalla_, menu));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "170", "573", "click", "1"}));  // Find the place at a tap
+  ASSERT_TRUE(Estable(modo, &menu, 100));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  int derecha_banda = -1;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (Pixel(modo, x, y) == platform::MakeRgb565(0, 119, 0)) derecha_banda = std::max(derecha_banda, x);
+  ASSERT_GT(derecha_banda, izquierda_antes) << "a banner narrower than the label's place: look at " << raiz_ << "modo.ppm";
+  const auto [en_modo, izquierda] = Etiqueta_Mapa(modo);
+  EXPECT_GT(izquierda, derecha_banda) << "the label starts under the banner: look at " << raiz_ << "modo.ppm";
+  EXPECT_EQ(en_modo, etiqueta) << "the label is not whole: look at " << raiz_ << "modo.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // The captions the program drew so far (platform/shown_texts.h), each as
 // "kind<TAB>text" on a line of its own; the start's environment names the file.
 std::string Mostrados(const std::string& raiz) { return testenv::FileText(raiz + "mostrados.txt"); }
