@@ -114,6 +114,9 @@ void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
 }
 
 void TVisor_TarvolinPocket::Marca_Actividad() {
+  // The labels hidden while the user was away come back now, not at a redraw
+  // that may never come (no fix after a receiver's loss).
+  if (usuario_activo == 0) RedrawView(nullptr);
   usuario_activo = 1;
   ultima_accion.SetNow();
 }

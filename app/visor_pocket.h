@@ -79,7 +79,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // until the user answers Yes or No; the copies stay in their folder until
   // their element is saved.
   void Ofrece_Recuperacion();
-  // Input that is not a command: the labels stay shown.
+  // The user acts (a command, the stylus): the labels stay shown, and come
+  // back at once when they were hidden.
   void Marca_Actividad();
   TElementoGPS* Elemento_Actual() const { return elemento_actual; }
   void Reinicia_Interaccion();
