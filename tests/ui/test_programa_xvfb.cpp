@@ -2745,6 +2745,10 @@ TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
       << "Comm_Device_Patterns=" << pty.ruta << "\n[TiempoReal]\nCenterMode_MovingMap=0\nCambioMapa_MovingMap=0\n";
   ASSERT_NO_FATAL_FAILURE(Arranca());
   Receptor_Quieto receptor(pty.master, 57.62, 11.72, 10.0f);
+  // The fix taken (the arrow drawn) before the files come: the receiver's
+  // first fix over the sample map alone leaves it for no map there.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(pantalla_) && Tinta_Posicion(pantalla_) > 20; }))
+      << "no position drawn";
   std::vector<uint16_t> uno, abierto, menu, modo;
   ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(lagos + ".shp", uno, 100));
   pantalla_ = uno;
