@@ -69,7 +69,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
     b->posicion = posicion;
     TDireccion lugar;
     DString texto;
-    if (visor_.Geocodifica(posicion, lugar, true) && lugar.Texto(texto)) b->comentario = texto;
+    if (visor_.Lugar_En_Vista(posicion, lugar) && lugar.Texto(texto)) b->comentario = texto;
   }
   balizas->Nombre_Unico(*b, kPrefijo);
   if (Acepta_Nueva(b) >= 0) visor_.RedrawView(nullptr);

@@ -250,7 +250,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The place description at a position from the open maps; false when none
   // knows it or the lookup failed (reported). Without `esperar` (the real-time
   // threads' Coords_a_Geocode) also false while the open maps are changing.
-  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar);
+  // `vista`: the scale and projection the user sees the position in.
+  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar, const TVistaLugar& vista = {});
   bool Coords_a_Geocode(const TPuntoCoord& posicion, TDireccion& direccion) override {
     return Geocodifica(posicion, direccion, false);
   }

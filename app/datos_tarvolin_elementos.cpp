@@ -108,9 +108,10 @@ void TDatos_Tarvolin::Carga_POIs(const char* carpeta) {
   if (POIs) POIs->Marca_Modificado();
 }
 
-bool TDatos_Tarvolin::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar) {
+bool TDatos_Tarvolin::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, bool esperar,
+                                  const TVistaLugar& vista) {
   try {
-    return Coleccion_Mapas.Geocodifica_En(posicion, direccion, 0, esperar);
+    return Coleccion_Mapas.Geocodifica_En(posicion, direccion, vista, 0, esperar);
   } catch (...) {
     ReportProgress(kCodigoGeocode, "TDatos_Tarvolin::Coords_a_Geocode", kReportError);
     return false;

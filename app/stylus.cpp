@@ -162,7 +162,7 @@ void TVisor_TarvolinPocket::Pulsa_Lapiz(int x, int y, int tipo_arrastre) {
       if (Posicion_En(vista, punto, pos)) {
         // A place is named by its texts or road; a shape's number alone names nothing.
         TDireccion d;
-        if (Geocodifica(pos, d, true) && !(d.texto1.IsEmpty() && d.texto2.IsEmpty() && d.carretera.IsEmpty()))
+        if (Lugar_En_Vista(pos, d) && !(d.texto1.IsEmpty() && d.texto2.IsEmpty() && d.carretera.IsEmpty()))
           d.Texto(texto_direccion);
         punto_direccion = pos;
       }

@@ -1,6 +1,8 @@
 // The main viewer's state and the closing of the work.
 #include "app/visor_base.h"
 
+#include <cmath>
+
 #include "app/abridor_ficheros.h"
 #include "app/espacio_trabajo.h"
 #include "app/recuperacion.h"
@@ -27,6 +29,16 @@ TVisor_Tarvolin_Comun::TVisor_Tarvolin_Comun(IDC_Tarvolin* vista)
       abridor_(std::make_unique<TAbridorFicheros>(*this, *vista_abridor_)) {
   Coleccion_Mapas.Pon_Padre(&elemento_visor);
   Suscribe_Antes_De_Quitar([this](const TElementoGPS* elemento) { Suelta_Elemento(elemento); });
+}
+
+bool TVisor_Tarvolin_Comun::Lugar_En_Vista(const TPuntoCoord& posicion, TDireccion& direccion) {
+  TVistaLugar vista;
+  if (vista_ != nullptr) {
+    const double pixeles_metro = vista_->ScaleAtPosition(posicion);
+    if (pixeles_metro > 0.0 && std::isfinite(pixeles_metro)) vista.metros_pixel = 1.0 / pixeles_metro;
+    vista.proyeccion = vista_->GetProyeccion();
+  }
+  return Geocodifica(posicion, direccion, true, vista);
 }
 
 void TVisor_Tarvolin_Comun::Termina_Edicion_Puntos() {

@@ -318,6 +318,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
 
   // ---- State ----
   IDC_Tarvolin* Vista() const { return vista_; }
+  // The place the open maps give at a position of the view, looked up at the
+  // scale and in the projection the user sees it (a tap reaches ten pixels).
+  bool Lugar_En_Vista(const TPuntoCoord& posicion, TDireccion& direccion);
 
   VectorP<TVolGPS> tracks_recibidos{1, 1, true};
   DString nombre_espacio_trabajo;

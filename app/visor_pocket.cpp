@@ -114,6 +114,9 @@ void TVisor_TarvolinPocket::Ofrece_Recuperacion() {
 }
 
 void TVisor_TarvolinPocket::Marca_Actividad() {
+  // The labels hidden while the user was away come back now, not at a redraw
+  // that may never come (no fix after a receiver's loss).
+  if (usuario_activo == 0) RedrawView(nullptr);
   usuario_activo = 1;
   ultima_accion.SetNow();
 }
@@ -205,10 +208,12 @@ void TVisor_TarvolinPocket::Dibuja_Vista(bool rapido) {
       }
     }
     if (!rapido) {
-      Dibuja_Nombre_Mapa();
+      // The banner's text once a draw: the label goes right of it.
+      const DString modo = Texto_Modo();
+      Dibuja_Nombre_Mapa(modo);
       if (dibujado != 0) {
         Flota.Dibuja_Flota(vista);
-        Dibuja_Modo();
+        Dibuja_Modo(modo);
       }
       DrawScaleBar(vista, true);
     }
@@ -274,8 +279,7 @@ DString TVisor_TarvolinPocket::Texto_Modo() {
   return texto;
 }
 
-void TVisor_TarvolinPocket::Dibuja_Modo() {
-  const DString texto = Texto_Modo();
+void TVisor_TarvolinPocket::Dibuja_Modo(const DString& texto) {
   banda_modo_ = RectI();
   if (!texto.IsEmpty()) {
     vista.CreateFont("Arial", 12, 400);
@@ -304,7 +308,7 @@ TChartBase* TVisor_TarvolinPocket::Mapa_Bajo_Vista(double& zoom) {
   return mapa;
 }
 
-void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa() {
+void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa(const DString& modo) {
   if (usuario_activo == 0) return;
   const int escala = vista.SizeFactor();
   double zoom = 0.0;
@@ -319,7 +323,7 @@ void TVisor_TarvolinPocket::Dibuja_Nombre_Mapa() {
     vista.GetSize(ancho, alto);
     // Right of the mode's banner, which would cover it.
     int desde = ancho * 38 / 100;
-    if (const DString modo = Texto_Modo(); !modo.IsEmpty()) {
+    if (!modo.IsEmpty()) {
       vista.CreateFont("Arial", 12, 400);
       desde = std::max(desde, vista.GetTextExtent(modo.Text()).x + 14 * escala);
       vista.RestoreFont();

@@ -79,7 +79,8 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // until the user answers Yes or No; the copies stay in their folder until
   // their element is saved.
   void Ofrece_Recuperacion();
-  // Input that is not a command: the labels stay shown.
+  // The user acts (a command, the stylus): the labels stay shown, and come
+  // back at once when they were hidden.
   void Marca_Actividad();
   TElementoGPS* Elemento_Actual() const { return elemento_actual; }
   void Reinicia_Interaccion();
@@ -236,10 +237,12 @@ class TVisor_TarvolinPocket : public TVisor_Tarvolin_Comun, public TViewerCallba
   // menus (stylus_acciones.cpp).
   friend struct TComandosPocket;
   void Dibuja_Cielo();
-  void Dibuja_Modo();
+  // The mode's banner (`texto`, from Texto_Modo) and the GPS status cell.
+  void Dibuja_Modo(const DString& texto);
   // The mode's banner text (blank-padded), empty in a mode without one.
   DString Texto_Modo();
-  void Dibuja_Nombre_Mapa();
+  // The map's name right of the mode's banner `modo`, and the zoom box.
+  void Dibuja_Nombre_Mapa(const DString& modo);
   void Dibuja_Porcentaje(int escala, double zoom);
   void Rotacion();
   void Modo_Busca_Direccion();

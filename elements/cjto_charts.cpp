@@ -107,13 +107,15 @@ TChartBase* TCjtoCharts::Busca_Mapa_En(const TPuntoCoord& posicion, int modo,
   return nullptr;
 }
 
-bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo, bool esperar) {
+bool TCjtoCharts::Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, const TVistaLugar& vista,
+                                 int modo, bool esperar) {
   std::unique_lock<std::recursive_mutex> cerrojo(cerrojo_, std::defer_lock);
   if (esperar) cerrojo.lock();
   else if (!cerrojo.try_lock()) return false;
   // A picture under a map that names places (a shapefile over a raster) has
   // nothing to say: the first map under the position that answers does.
-  return Busca_Mapa_En(posicion, modo, [&](TChartBase& m) { return m.Geocodifica(posicion, direccion); }) != nullptr;
+  return Busca_Mapa_En(posicion, modo, [&](TChartBase& m) { return m.Geocodifica(posicion, direccion, vista); }) !=
+         nullptr;
 }
 
 int TCjtoCharts::Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa) {

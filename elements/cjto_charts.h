@@ -71,10 +71,11 @@ class TCjtoCharts : public TElementoGPS {
   // with `acepta`, the first such map it accepts.
   TChartBase* Busca_Mapa_En(const TPuntoCoord& posicion, int modo,
                             const std::function<bool(TChartBase&)>& acepta = nullptr);
-  // The place at a position from the first map under it that names it.
-  // Without `esperar` (another thread than the interface's) false at once
-  // while the set is being changed.
-  bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, int modo = 0, bool esperar = true);
+  // The place at a position from the first map under it that names it, as
+  // `vista` sees it. Without `esperar` (another thread than the interface's)
+  // false at once while the set is being changed.
+  bool Geocodifica_En(const TPuntoCoord& posicion, TDireccion& direccion, const TVistaLugar& vista = {}, int modo = 0,
+                      bool esperar = true);
   // The first object found at a screen point by a vector map of the draw order;
   // the map that found it in `mapa`. -1 when none.
   int Busca_Objeto_Vectorial(IDCcoord* vista, const PointI& punto, TChartBase** mapa = nullptr);

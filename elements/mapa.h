@@ -22,6 +22,14 @@
 class TDireccion;
 struct TParamsLeeRaster;
 
+// How a place is looked up: at the metres per pixel the user sees (a tap's
+// reach, the levels shown) and in the view's projection. Unset (0, null):
+// the map's own, for a lookup that no view asks for (a fix's place).
+struct TVistaLugar {
+  double metros_pixel = 0.0;
+  const TProyeccion* proyeccion = nullptr;
+};
+
 // How a map shows now (its display state).
 struct TEstadoMapa {
   bool contenido = true;    // it has something to show at this view
@@ -141,7 +149,7 @@ class TChartBase : public TElementoGPS {
   virtual bool Consulta(IDCcoord*, const PointI&, int, DString&, void*) { return false; }
   // The place at a position (reverse geocoding); false without a vector map or a
   // viewer, or when nothing is found there.
-  virtual bool Geocodifica(const TPuntoCoord&, TDireccion&) { return false; }
+  virtual bool Geocodifica(const TPuntoCoord&, TDireccion&, const TVistaLugar&) { return false; }
 
   // ---- Relief ----
   // The relief layer this map provides; null when none. A relief layer is its

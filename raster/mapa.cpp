@@ -63,8 +63,12 @@ TMapaAdjunto* TMapa::Crea_Mapa_Vectorial() {
   return adjunto.get();
 }
 
-bool TMapa::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion) {
-  if (adjunto) return adjunto->Identifica_Elemento(posicion, -1.0, Escala_Metros_Pixel(), direccion, &proyeccion);
+bool TMapa::Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, const TVistaLugar& vista) {
+  if (adjunto) {
+    const double mpp = vista.metros_pixel > 0.0 ? vista.metros_pixel : Escala_Metros_Pixel();
+    return adjunto->Identifica_Elemento(posicion, -1.0, mpp, direccion,
+                                        vista.proyeccion != nullptr ? vista.proyeccion : &proyeccion);
+  }
   DString texto;
   if (!visor || !visor->Geocodifica(posicion, texto)) return false;
   direccion.Vacia();

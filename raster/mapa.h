@@ -117,7 +117,7 @@ class TMapa : public TChartBase {
   // The place at a position (current datum): the attached object's
   // identification, or without one the image reader's place text (in the
   // record's road or place name); false without either or when none answers.
-  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion) override;
+  bool Geocodifica(const TPuntoCoord& posicion, TDireccion& direccion, const TVistaLugar& vista) override;
   // The positions at a kilometre of a road (the query's road name and
   // kilometre) that the attached object finds, appended to `resultado`; 1 when
   // one was found, 0 otherwise and without an attached object.

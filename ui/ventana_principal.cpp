@@ -298,6 +298,9 @@ bool TVentanaPrincipal::Comando(int id_menu, const DString& parametro) {
   const int id = MenusPopup().Comando_De_Id(id_menu, texto);
   for (const TFila& fila : kFilas) {
     if (fila.id != id) continue;
+    // The user acts, as through the viewer's commands (the GPS button after a
+    // receiver's loss brings the map's labels back).
+    visor_.Marca_Actividad();
     fila.operacion(*this);
     return true;
   }

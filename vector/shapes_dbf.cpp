@@ -56,7 +56,26 @@ bool TShapesDBFParser::Lee(const char* fichero, DString& error, TMonitorProc* /*
     tipos_.push_back(tipo);
     if (propiedades_) propiedades_->Asigna_Id(campo.nombre, id);
   }
+  Nombra_Por_Columna();
   return true;
+}
+
+// A table whose places have a column called so (NAME, NOMBRE, NOM in any case)
+// names them without a property file, as if one bound it; a property file that
+// binds a name or a route number holds.
+void TShapesDBFParser::Nombra_Por_Columna() {
+  if (propiedades_ && !(propiedades_->nombre.columna.IsEmpty() && propiedades_->num_ruta.columna.IsEmpty())) return;
+  for (const char* nombre : {"NAME", "NOMBRE", "NOM"})
+    for (int c = 0; c < tabla_->Num_Campos(); ++c) {
+      const TCampoDBF& campo = *tabla_->Campo(c);
+      DString columna = campo.nombre;
+      columna.Trim();
+      if (campo.tipo != 'C' || !columna.EqualsNoCase(nombre)) continue;
+      if (!propiedades_) propiedades_ = std::make_unique<TPropiedadesCapaDBF>();
+      propiedades_->nombre.columna = campo.nombre;
+      propiedades_->nombre.id_campo = campos_[static_cast<size_t>(c)];
+      return;
+    }
 }
 
 int TShapesDBFParser::Num_Registros() const { return tabla_ ? tabla_->DbfRecordCount() : -1; }

@@ -6,7 +6,8 @@
 // id, but each table keeps its own column's kind (Tipo_Campo): the program-wide
 // registry of names holds every column as text. The layer property file beside the table (.prt, or
 // "default.prt" in the same folder) says which columns are shown, editable and
-// enumerated and which drive colours, symbols, names, layers and one-way flags.
+// enumerated and which drive colours, symbols, names, layers and one-way flags;
+// without a name bound there, a text column NAME, NOMBRE or NOM names the places.
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,8 @@ class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
   bool Lee_Valor(int registro, int id_campo, DString& texto) const;
 
  private:
+  void Nombra_Por_Columna();
+
   std::unique_ptr<TPropiedadesCapaDBF> propiedades_;
   std::vector<int> campos_;
   std::vector<int> tipos_;  // the kind of each column, in column order

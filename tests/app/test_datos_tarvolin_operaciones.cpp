@@ -474,7 +474,7 @@ class MapaCarreteras : public TChartBase {
   bool Abre(int, void*, bool&) override { return true; }
   bool Tiene_Visor() override { return true; }
   bool Contiene_Punto(const TPuntoCoord& p, int) override { return p.lat > 0; }
-  bool Geocodifica(const TPuntoCoord& p, TDireccion& d) override {
+  bool Geocodifica(const TPuntoCoord& p, TDireccion& d, const TVistaLugar&) override {
     if (p.lon < 0) throw TErrorPr(0, "broken road index");
     d.carretera = "N-340";
     return true;

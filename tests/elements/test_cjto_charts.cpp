@@ -57,7 +57,7 @@ class MapaPrueba : public TChartBase {
   bool Tiene_Objeto() override { return vectorial || objeto; }
   bool Tiene_Mapa_Vectorial() override { return vectorial; }
   int Busca_Objeto(IDCcoord*, const PointI&) override { return objeto_en; }
-  bool Geocodifica(const TPuntoCoord&, TDireccion& d) override {
+  bool Geocodifica(const TPuntoCoord&, TDireccion& d, const TVistaLugar&) override {
     d.carretera = nombre_;
     return vectorial;
   }

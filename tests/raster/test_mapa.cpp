@@ -230,7 +230,7 @@ TEST_F(Mapa, LugaresYPuntosKilometricos) {
   cerca.lat = 41.0;
   TDireccion d;
   d.carretera = "stale";
-  EXPECT_FALSE(m.Geocodifica(cerca, d));
+  EXPECT_FALSE(m.Geocodifica(cerca, d, {}));
   TDireccion consulta;
   consulta.carretera = "N-II";
   consulta.kilometro = 7;
@@ -240,13 +240,13 @@ TEST_F(Mapa, LugaresYPuntosKilometricos) {
 
   auto* carretera = new CarreteraPrueba(&m);
   m.adjunto.reset(carretera);
-  ASSERT_TRUE(m.Geocodifica(cerca, d));
+  ASSERT_TRUE(m.Geocodifica(cerca, d, {}));
   EXPECT_STREQ(d.carretera.Text(), "N-II");
   EXPECT_EQ(d.kilometro, 5);
   EXPECT_EQ(carretera->proyeccion_vista, &m.proyeccion);
   TPuntoCoord lejos = cerca;
   lejos.lat = 42.0;
-  EXPECT_FALSE(m.Geocodifica(lejos, d));
+  EXPECT_FALSE(m.Geocodifica(lejos, d, {}));
   EXPECT_TRUE(d.carretera.IsEmpty());
 
   ASSERT_EQ(m.Busca_Punto_Kilometrico(consulta, halladas), 1);

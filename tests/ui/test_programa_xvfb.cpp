@@ -1290,6 +1290,33 @@ int Caja_Al_Pie(const std::vector<uint16_t>& p) {
   return filas;
 }
 
+// A receiver standing still: a second of RMC and GGA dated now every 200 ms
+// while `envia`, whatever the test is doing.
+class Receptor_Quieto {
+ public:
+  Receptor_Quieto(int master, double lat, double lon, float altitud) {
+    hilo_ = std::thread([this, master, lat, lon, altitud] {
+      ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+      while (!fin_) {
+        if (envia) {
+          const std::string s = trtest::Segundo_NMEA(platform::NowUtcMillis(), lat, lon, altitud, true);
+          if (::write(master, s.data(), s.size()) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~Receptor_Quieto() {
+    fin_ = true;
+    hilo_.join();
+  }
+  std::atomic<bool> envia{true};
+
+ private:
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
+};
+
 // A glider's flight made NMEA by gpsbabel, written into a pseudo-terminal that
 // the user's settings name as the GPS port: at chosen fixes the status cell
 // shows reception, the mobile stays in the middle, and the live track runs
@@ -1365,27 +1392,8 @@ TEST_F(ProgramaXvfb, AReceiverThatStopsSendingIsToldInWordsOnceAndFollowedAgain)
   ASSERT_GE(pty.master, 0);
   Ajustes_Receptor(raiz_ + "config/", "0", pty.ruta, "Comm_NNEA_Timeout=700\n");
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  // A second of RMC and GGA dated now every 200 ms while it sends, whatever the
-  // test is doing.
-  std::atomic<bool> envia{true}, fin{false};
-  std::thread receptor([&] {
-    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
-    while (!fin) {
-      if (envia) {
-        const std::string s = trtest::Segundo_NMEA(platform::NowUtcMillis(), 46.5, 13.8, 1000.0f, true);
-        if (::write(pty.master, s.data(), s.size()) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
-  struct Para {
-    std::atomic<bool>& fin;
-    std::thread& hilo;
-    ~Para() {
-      fin = true;
-      hilo.join();
-    }
-  } para{fin, receptor};
+  Receptor_Quieto receptor(pty.master, 46.5, 13.8, 1000.0f);
+  std::atomic<bool>& envia = receptor.envia;
   std::vector<uint16_t> recibe;
   // When the status cell was seen showing reception: the start of the picture
   // that shows it (taking a picture takes most of a second of its own).
@@ -2510,6 +2518,41 @@ TEST_F(ProgramaXvfb, AWaypointMadeByATapIsDrawnAsTheStylusLifts) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// The yellow label that names the map under the view, in rows 0 to 14: its
+// pixels and the leftmost of them (kAncho when none).
+std::pair<int, int> Etiqueta_Mapa(const std::vector<uint16_t>& p) {
+  int n = 0, izquierda = kAncho;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (Pixel(p, x, y) == platform::MakeRgb565(255, 255, 140)) ++n, izquierda = std::min(izquierda, x);
+  return {n, izquierda};
+}
+
+// A tap mode chosen from the map's hold menu (Find the place at a tap): its
+// green banner is wider than the place the map's yellow name label takes at
+// the top; the label moves right of the banner, whole, so that the banner
+// never covers the map's name (it was drawn over it).
+TEST_F(ProgramaXvfb, AModesBannerNeverCoversTheMapsName) {
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  const auto [etiqueta, izquierda_antes] = Etiqueta_Mapa(pantalla_);
+  ASSERT_GT(etiqueta, 100) << "no map name at the start";
+  std::vector<uint16_t> menu, modo;
+  ASSERT_NO_FATAL_FAILURE(Mantiene_En(100, 420, pantalla_, menu));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "170", "573", "click", "1"}));  // Find the place at a tap
+  ASSERT_TRUE(Estable(modo, &menu, 100));
+  Guarda_PPM(modo, raiz_ + "modo.ppm");
+  int derecha_banda = -1;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < kAncho; ++x)
+      if (Pixel(modo, x, y) == platform::MakeRgb565(0, 119, 0)) derecha_banda = std::max(derecha_banda, x);
+  ASSERT_GT(derecha_banda, izquierda_antes) << "a banner narrower than the label's place: look at " << raiz_ << "modo.ppm";
+  const auto [en_modo, izquierda] = Etiqueta_Mapa(modo);
+  EXPECT_GT(izquierda, derecha_banda) << "the label starts under the banner: look at " << raiz_ << "modo.ppm";
+  EXPECT_EQ(en_modo, etiqueta) << "the label is not whole: look at " << raiz_ << "modo.ppm";
+  EXPECT_EQ(Termina(), 0);
+}
+
 // The captions the program drew so far (platform/shown_texts.h), each as
 // "kind<TAB>text" on a line of its own; the start's environment names the file.
 std::string Mostrados(const std::string& raiz) { return testenv::FileText(raiz + "mostrados.txt"); }
@@ -2680,36 +2723,79 @@ TEST_F(ProgramaXvfb, RouteEditingEndsWhereItWasChosenAndTheBannerAddsNoPoint) {
   EXPECT_EQ(Termina(), 0);
 }
 
-// "Find the place at a tap" from the map's hold menu over a shapefile whose
-// lake names itself by its NAME column (its layer property file binds it):
-// the mode shows its banner, a tap on the lake says "Lake Tarvo", a tap
-// beside it that nothing open names this place, and Escape leaves the mode,
-// the map as it was before (the view was turned by 0.01 rad; nothing was
-// said; the mode had no banner and no way out but another mode).
+// The pixels of the user's position (the mobile's arrow) on the map, the
+// GPS status cell at the top right left out.
+int Tinta_Posicion(const std::vector<uint16_t>& p) {
+  int n = 0;
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < kAncho; ++x) n += Pixel(p, x, y) == kColorCursor && (y >= 42 || x < kAncho - 36);
+  return n;
+}
+
+// "Find the place at a tap" from the map's hold menu, a receiver's fix on the
+// map, over two shapefiles: two lakes side by side named by their NAME column
+// alone (no property file; the east lake is the file's first shape) and a
+// pond whose property file binds another column than NAME. The mode shows its
+// banner and keeps the user's position drawn; a tap on each lake a few pixels
+// from their shared shore names the lake under the stylus, a tap on the pond
+// the name its property file binds, a tap beside them that nothing open names
+// this place; Escape leaves the mode, the map as it was before. The lookup
+// reached as far as the map's own metres per pixel (kilometres here) and named
+// the east lake for a tap on the west one; a NAME column named nothing without
+// a property file; before that, the view turned by 0.01 rad, nothing was said,
+// the position vanished and the mode had no banner nor way out.
 TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
   if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("dbfcreate")) MISSING_REFERENCE() << "shapelib's tools";
-  const std::string base = raiz_ + "lago";
+  const std::string lagos = raiz_ + "lagos", estanque = raiz_ + "estanque";
   for (const std::string& orden :
-       {"shpcreate '" + base + "' polygon", "dbfcreate '" + base + "' -s NAME 30",
-        "shpadd '" + base + "' 11.70 57.66 11.80 57.66 11.80 57.74 11.70 57.74 11.70 57.66",
-        "dbfadd '" + base + "' 'Lake Tarvo'"})
+       {"shpcreate '" + lagos + "' polygon", "dbfcreate '" + lagos + "' -s NAME 30",
+        "shpadd '" + lagos + "' 11.75 57.66 11.80 57.66 11.80 57.74 11.75 57.74 11.75 57.66",
+        "dbfadd '" + lagos + "' 'East Lake'",
+        "shpadd '" + lagos + "' 11.70 57.66 11.75 57.66 11.75 57.74 11.70 57.74 11.70 57.66",
+        "dbfadd '" + lagos + "' 'West Lake'", "shpcreate '" + estanque + "' polygon",
+        "dbfcreate '" + estanque + "' -s NAME 30 -s LABEL 30",
+        "shpadd '" + estanque + "' 11.62 57.70 11.66 57.70 11.66 57.73 11.62 57.73 11.62 57.70",
+        "dbfadd '" + estanque + "' 'Not this one' 'Tarvo Pond'"})
     ASSERT_EQ(std::system((orden + " > /dev/null").c_str()), 0) << orden;
-  std::ofstream(base + ".prt") << "Lakes\n*.name=NAME\n";
+  std::ofstream(estanque + ".prt") << "Ponds\n*.name=LABEL\n";
+  // A receiver on a pseudo-terminal, connected at the start; the view does not
+  // follow it (centre mode 0) nor change maps: its fix lies south of the lakes.
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  std::ofstream(raiz_ + "config/settings.txt")
+      << "[Com]\nconfig0=1,0,0,4800,-2,-2,0,0.0,NMEA,1\ntotal_puertos=1\nActivateMovingMap_at_Start=1\n"
+      << "Comm_Device_Patterns=" << pty.ruta << "\n[TiempoReal]\nCenterMode_MovingMap=0\nCambioMapa_MovingMap=0\n";
   ASSERT_NO_FATAL_FAILURE(Arranca());
-  std::vector<uint16_t> abierto, menu, modo;
-  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(base + ".shp", abierto, 100));
+  Receptor_Quieto receptor(pty.master, 57.62, 11.72, 10.0f);
+  // The fix taken (the arrow drawn) before the files come: the receiver's
+  // first fix over the sample map alone leaves it for no map there.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(pantalla_) && Tinta_Posicion(pantalla_) > 20; }))
+      << "no position drawn";
+  std::vector<uint16_t> uno, abierto, menu, modo;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(lagos + ".shp", uno, 100));
+  pantalla_ = uno;
+  ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(estanque + ".shp", abierto, 100));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return Estable(abierto) && Tinta_Posicion(abierto) > 20; }))
+      << "no position drawn: look at " << raiz_ << "abierto.ppm";
   Guarda_PPM(abierto, raiz_ + "abierto.ppm");
   const std::string w = std::to_string(xid_);
-  // On the sea beside the lake, where only the sample map lies.
+  // Beside the lakes, on no map (the receiver's start left the sample map):
+  // the hold menu holds the map's tools alone, this one last.
   ASSERT_NO_FATAL_FAILURE(Mantiene_En(100, 420, abierto, menu));
-  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "170", "573", "click", "1"}));  // Find the place at a tap
+  Guarda_PPM(menu, raiz_ + "menu.ppm");
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "170", "466", "click", "1"}));  // Find the place at a tap
   ASSERT_TRUE(Estable(modo, &menu, 100));
   Guarda_PPM(modo, raiz_ + "modo.ppm");
   EXPECT_GT(Pixeles_Banda(modo), 300) << "no banner: look at " << raiz_ << "modo.ppm";
+  EXPECT_GT(Tinta_Posicion(modo), 20) << "the position went: look at " << raiz_ << "modo.ppm";
+  // The lakes' shared shore lies at x 323 of the window, some 48 m a pixel.
   const struct {
     int x, y;
     const char* dice;
-  } toques[] = {{320, 250, "Lake Tarvo"}, {100, 100, "Nothing open names this place"}};
+  } toques[] = {{300, 250, "West Lake"},
+                {345, 250, "East Lake"},
+                {188, 218, "Tarvo Pond"},
+                {100, 100, "Nothing open names this place"}};
   for (const auto& t : toques) {
     SCOPED_TRACE(t.dice);
     std::vector<uint16_t> antes, dicho;
@@ -2720,6 +2806,12 @@ TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
     Guarda_PPM(dicho, imagen);
     EXPECT_TRUE(Texto_Visible(dicho, t.dice, Color_Comun(dicho, 125, 190, 355, 230))) << "look at " << imagen;
     ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));
+    // The box gone, the mode goes on with the position drawn.
+    std::vector<uint16_t> despues;
+    ASSERT_TRUE(Estable(despues, &dicho, 500));
+    Guarda_PPM(despues, raiz_ + "despues" + std::to_string(t.x) + ".ppm");
+    EXPECT_GT(Pixeles_Banda(despues), 300) << "the mode ended";
+    EXPECT_GT(Tinta_Posicion(despues), 20) << "the position went: look at " << raiz_ << "despues" << t.x << ".ppm";
   }
   std::vector<uint16_t> fuera;
   ASSERT_TRUE(Estable(fuera));
@@ -2730,7 +2822,7 @@ TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
   // The map below the labels at its top (the zoom box draws its text anew).
   int distintos = 0;
   for (int y = 20; y < 500; ++y)
-    for (int x = 0; x < kAncho; ++x) distintos += Pixel(fuera, x, y) != Pixel(abierto, x, y);
+    for (int x = 0; x < kAncho; ++x) distintos += Pixel(fuera, x, y) != Pixel(abierto, x, y) && (y >= 42 || x < kAncho - 36);
   EXPECT_EQ(distintos, 0) << "the view changed: look at " << raiz_ << "abierto.ppm and fuera.ppm";
   EXPECT_EQ(Termina(), 0);
 }

@@ -212,6 +212,20 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     EXPECT_EQ(presentado.Intersect(area), area);
   }
 
+  // A fix of the moving map at `posicion`, a second after the last (`s`, its
+  // time in seconds, moved on).
+  void Fix_Moving_Map(const TPuntoCoord& posicion, int64_t& s) {
+    clock_.Advance(1000);
+    TDatosGPSActual f;
+    f.position = posicion;
+    f.altitude = 500.0f;
+    f.time.FromSeconds(static_cast<double>(++s));
+    f.fix_valid = 1;
+    f.status = kEstadoRecibiendo;
+    f.satellites = 7;
+    visor_->Nuevo_Punto_Moving_Map(0, f, true);
+  }
+
   // A notice while the moving map follows the own mobile and a fix comes, by
   // each way a notice comes: posted to the main window by the reporter (a
   // failing server's), and the end of another source (a second receiver lost)
@@ -230,17 +244,7 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     TPuntoCoord centro;
     ASSERT_TRUE(visor_->vista.ScreenToWorld(PointI(100, 100), centro));
     int64_t s = platform::NowUtcMillis() / 1000;
-    const auto Fix = [&] {
-      clock_.Advance(1000);
-      TDatosGPSActual f;
-      f.position = centro;
-      f.altitude = 500.0f;
-      f.time.FromSeconds(static_cast<double>(++s));
-      f.fix_valid = 1;
-      f.status = kEstadoRecibiendo;
-      f.satellites = 7;
-      visor_->Nuevo_Punto_Moving_Map(0, f, true);
-    };
+    const auto Fix = [&] { Fix_Moving_Map(centro, s); };
     Fix();
     windows_.RunUntilIdle();
     const platform::WinHandle ventana = principal_->Ventana();
@@ -1536,6 +1540,67 @@ TEST_F(VentanaPrincipal, StylusDownOnTheMapDrawsOneBlackCrossOfFourPixelsEachSid
 TEST_F(VentanaPrincipal192, StylusDownOnTheMapDrawsOneBlackCrossOfEightPixelsEachSide) { Comprueba_Cruz_Toque(2); }
 TEST_F(VentanaPrincipal, TheMovingMapStaysDrawnAroundANotice) { Comprueba_Mapa_Bajo_Aviso(); }
 TEST_F(VentanaPrincipal192, TheMovingMapStaysDrawnAroundANoticeOnAScaledScreen) { Comprueba_Mapa_Bajo_Aviso(); }
+
+// The labels at the map's top (the zoom box, teal, and the map's yellow name)
+// hide 30 s after the user's last action, at the source's next message. The
+// receiver is then lost (no fix comes): the user's tap on the map, the GPS
+// button (the moving map switched off) and a hold on the map whose menu is
+// left with Escape each bring them back. The GPS button, run by the main
+// window itself, marked no action, and the hold marked one but nothing
+// redrew the map: with no fix coming the labels stayed hidden.
+TEST_F(VentanaPrincipal, TheLabelsHiddenWhileTheUserWasAwayComeBackAtTheNextActionAfterALoss) {
+  Abre_Mapa();
+  const auto Etiquetas = [&] {
+    windows_.RunUntilIdle();
+    const Rect mapa = windows_.WindowRect(principal_->Mapa().Ventana());
+    const platform::Pixels565 v = windows_.ScreenSurface();
+    int n = 0;
+    for (int y = mapa.top; y < mapa.top + 12; ++y)
+      for (int x = mapa.left; x < mapa.right; ++x)
+        n += v.At(x, y) == platform::MakeRgb565(0, 85, 85) || v.At(x, y) == platform::MakeRgb565(255, 255, 140);
+    return n;
+  };
+  // The fixes in the middle of the view: the map stays under it.
+  TPuntoCoord centro;
+  ASSERT_TRUE(visor_->vista.ScreenToWorld(visor_->vista.GetRect().Centre(), centro));
+  const struct {
+    const char* accion;
+    std::function<void()> hace;
+  } acciones[] = {
+      {"a tap on the map", [&] { Toca(300, 300); }},
+      {"the GPS button, the receiver switched off", [&] {
+         const platform::Point p = Centro_Boton(TBarrasComandos::kFuente0);
+         windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+         windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+       }},
+      // Nothing on the map changes for it: nothing redrew.
+      {"a hold on the map, its menu left with Escape", [&] { Mantiene_En_Mapa({300, 300}); }},
+  };
+  for (const auto& a : acciones) {
+    SCOPED_TRACE(a.accion);
+    visor_->Flota.Arranca_MovingMap();
+    int64_t s = platform::NowUtcMillis() / 1000;
+    const auto Fix = [&] { Fix_Moving_Map(centro, s); };
+    Fix();
+    ASSERT_GT(Etiquetas(), 100) << "no labels while the user acts";
+    // Away for over 30 s: the source's next message and fix hide them; then
+    // the receiver is lost.
+    clock_.Advance(31000);
+    s += 31;
+    windows_.Post(principal_->Ventana(), MSG_TIEMPO_REAL);
+    windows_.RunUntilIdle();
+    Fix();
+    ASSERT_LT(Etiquetas(), 10) << "the labels did not hide";
+    clock_.Advance(5000);
+    windows_.RunUntilIdle();
+    a.hace();
+    // A redraw asked for may wait for its timer (twice the last drawing's time).
+    windows_.RunUntilIdle();
+    clock_.Advance(static_cast<int>(1000 * (0.15 + 2 * visor_->tiempo_dibujo)));
+    EXPECT_GT(Etiquetas(), 100) << "the labels stayed hidden";
+    if (visor_->Flota.Hay_Moviles_Activos()) visor_->Flota.Para_MovingMap();
+  }
+}
 
 // With a display that can cover the desktop, full screen (F4) gives the screen
 // the desktop's size: the main window covers it, the bars go, and the panels

@@ -249,26 +249,40 @@ TEST_F(ShapesDBF, WritesAndGeometryChangesStampDateAndArea) {
   EXPECT_EQ(Valor_En_Fichero(3, "HIDDEN"), "");
 }
 
-TEST_F(ShapesDBF, WithoutPropertiesEveryColumnIsPlain) {
+// Without a property file that binds a name, every column is plain but for a
+// text column called NAME, NOMBRE or NOM (any case), which names the places as
+// a property file binding it would; a property file that binds another column
+// holds. (A NAME column named nothing without a property file.)
+TEST_F(ShapesDBF, WithoutPropertiesEveryColumnIsPlainAndANameColumnNames) {
   struct Caso {
     const char* nombre;
     const char* prt;  // null: no file
+    std::string tabla;
+    const char* nombre_0;  // the first record's name; null: none
   };
-  const Caso casos[] = {{"no property file", nullptr}, {"header line only", "*.name=NAME\n"}};
+  const Caso casos[] = {
+      {"no property file", nullptr, dbftest::Tabla(kColumnas, kRegistros), "Main St"},
+      {"header line only", "*.name=NAME\n", dbftest::Tabla(kColumnas, kRegistros), "Main St"},
+      {"another column bound", "Roads\n*.name=TYPE\n", dbftest::Tabla(kColumnas, kRegistros), "road"},
+      {"lower-case nom", nullptr, dbftest::Tabla({{"ID", 'N', 4}, {"nom", 'C', 12}}, {{"1", "Lac"}, {"2", "Etang"}, {"3", ""}, {"4", "x"}}), "Lac"},
+      {"NOMBRE after NAME", nullptr, dbftest::Tabla({{"NOMBRE", 'C', 12}, {"NAME", 'C', 12}}, {{"Lago", "Lake"}, {"", ""}, {"", ""}, {"", ""}}), "Lake"},
+      {"a number called NAME", nullptr, dbftest::Tabla({{"NAME", 'N', 4}}, {{"1"}, {"2"}, {"3"}, {"4"}}), nullptr},
+      {"no name column", nullptr, dbftest::Tabla({{"TYPE", 'C', 8}}, {{"road"}, {"a"}, {"b"}, {"c"}}), nullptr},
+  };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     std::remove((carpeta_ + "roads.prt").c_str());
-    Abre(c.prt);
-    EXPECT_EQ(binder_.Propiedades() == nullptr, c.prt == nullptr);
-    EXPECT_FALSE(binder_.Tiene_Atributos_Estilo());
+    Abre(c.prt, c.tabla);
+    EXPECT_EQ(binder_.Tiene_Atributos_Estilo(), c.nombre_0 != nullptr);
     DString nombre;
-    EXPECT_FALSE(filas_[0].Nombre_DBF(nombre));
+    EXPECT_EQ(filas_[0].Nombre_DBF(nombre), c.nombre_0 != nullptr);
+    if (c.nombre_0 != nullptr) EXPECT_STREQ(nombre.Text(), c.nombre_0);
     int sentido = 0;
     EXPECT_FALSE(filas_[0].Sentido_DBF(sentido));
     TListaCampos lista;
     filas_[1].Anyade_Campos(lista);
-    EXPECT_EQ(lista.Count(), static_cast<int>(kColumnas.size()));
-    EXPECT_TRUE(filas_[0].Es_Campo_Editable(Campo("NOTE")));
+    EXPECT_EQ(lista.Count(), binder_.Tabla()->Num_Campos());
+    if (c.tabla == dbftest::Tabla(kColumnas, kRegistros)) EXPECT_TRUE(filas_[0].Es_Campo_Editable(Campo("NOTE")));
   }
 }
 
