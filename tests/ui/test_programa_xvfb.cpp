@@ -1734,19 +1734,30 @@ TEST_F(ProgramaXvfb, AFullDiskWhileRecordingIsSaidInTheWindowAndSoIsItsEnd) {
   EXPECT_LE(cortado.size(), lleno_en);
   EXPECT_TRUE(termina_entero(cortado)) << cortado.substr(cortado.size() > 80 ? cortado.size() - 80 : 0);
 
-  // Room again; Return closes the box.
+  // Return closes the box while the disk is still full: the failure is told
+  // once, so no other box follows it.
+  const auto cierra_caja = [&](const char* que) {
+    ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
+    std::vector<uint16_t> cerrado;
+    const bool cerrada = testenv::WaitUntil([&] { return barra_caja(cerrado) == 0; });
+    Guarda_PPM(cerrado, raiz_ + "cerrado.ppm");
+    ASSERT_TRUE(cerrada) << "the box " << que << " did not close: look at " << raiz_ << "cerrado.ppm";
+  };
+  cierra_caja("of the full disk");
+  // Room again: the next point is written and that is told in a box too. The
+  // room comes only once the first box is closed, or the second could come at
+  // any moment around the Return.
   rlimit libre{RLIM_INFINITY, RLIM_INFINITY};
   ASSERT_EQ(::prlimit(pid_, RLIMIT_FSIZE, &libre, nullptr), 0) << std::strerror(errno);
-  ASSERT_TRUE(Xdotool({"key", "--window", std::to_string(xid_), "Return"}));
-  std::vector<uint16_t> cerrado;
-  const bool cerrada = testenv::WaitUntil([&] { return barra_caja(cerrado) == 0; });
-  Guarda_PPM(cerrado, raiz_ + "cerrado.ppm");
-  ASSERT_TRUE(cerrada) << "the box did not close: look at " << raiz_ << "cerrado.ppm";
   receptor.Hasta(ciclos.size());
   const std::string de_nuevo = "The live track is written to its file ";
   ASSERT_TRUE(testenv::WaitUntil([&] { return !lineas_con(de_nuevo).empty(); }, std::chrono::seconds(60)))
       << "no notice that the track is written again: " << testenv::FileText(registro);
   EXPECT_NE(lineas_con(de_nuevo).find(nombre + " again."), std::string::npos) << lineas_con(de_nuevo);
+  std::vector<uint16_t> de_nuevo_caja;
+  ASSERT_TRUE(testenv::WaitUntil([&] { return barra_caja(de_nuevo_caja) > 3000; }))
+      << "the track written again is not told in the window";
+  cierra_caja("of the track written again");
   EXPECT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(vivo).size() > cortado.size(); }));
   EXPECT_TRUE(termina_entero(testenv::FileText(vivo)));
 }
