@@ -597,6 +597,72 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
                                        "<name>Spring</name>", "<name>Well</name>")));
 }
 
+// The GPX file with every field, handed over by "D|", a waypoint renamed:
+// Save all (502), its question answered Yes, writes the set into its file in
+// place of its waypoints, and
+// the file's route, track, header, metadata and extensions read back as they
+// were in xmllint's canonical form, only the metadata's time and bounds being
+// the save's. The file deleted meanwhile and another waypoint renamed, Save
+// all writes it again whole, with the header (the namespaces its extensions
+// name) as read: the same form, valid GPX. Save waypoints as... (407) onto a
+// KML file that is there asks first, and No leaves it as it was.
+TEST_F(GuardaBalizas, ASetSavedIntoItsGpxKeepsTheRestOfTheFileAndAFileNotItsOwnIsAskedFor) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("resto"), fichero = carpeta + "all.gpx", kml = carpeta + "other.kml";
+  fs::copy_file(testenv::FixtureDir() + "elements/gpx11_all_fields.gpx", fichero);
+  std::ofstream(kml) << "<kml><Placemark/></kml>";
+  const std::string canonica = Canonica(fichero);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Num_Balizas(), 4);
+  const auto sin_hora_ni_limites = [](const std::string& t) {
+    return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                              std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+  };
+  std::string esperada = canonica;
+  const auto renombra = [&](const char* de, const char* a) {
+    const int i = set->Busca_Baliza(de);
+    ASSERT_GE(i, 0) << de;
+    set->Retorna_Baliza(i)->nombre = a;
+    set->Retorna_Baliza(i)->Marca_Modificado();
+    esperada = Cambia(esperada, std::string("<name>") + de + "</name>", std::string("<name>") + a + "</name>");
+  };
+  for (const bool borrado : {false, true}) {
+    SCOPED_TRACE(borrado ? "the file deleted" : "the file there");
+    if (borrado) fs::remove(fichero);
+    renombra(borrado ? "Lake" : "Hut", borrado ? "Tarn" : "Cabin");
+    {
+      // Its question answered Yes; a file of several kinds asks for its name once.
+      guitest::DialogScript guion;
+      if (set->Pide_Nombre_Al_Guardar()) Propone(guion, "all");
+      cajas_.textos.clear();
+      principal_->Comando(502, DString());
+      Settle();
+    }
+    EXPECT_EQ(cajas_.textos, std::vector<std::string>{fichero + " has been modified. Do you want to save the changes?"});
+    EXPECT_FALSE(set->Esta_Modificado());
+    EXPECT_EQ(sin_hora_ni_limites(Canonica(fichero)), sin_hora_ni_limites(esperada));
+    EXPECT_TRUE(testenv::GpxValido(fichero));
+  }
+
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, kml);
+      d.Press(platform::kIdOk);
+    });
+    guion.Press(kNavegador, "", platform::kIdCancel);
+    cajas_ = {{}, {kNo}};
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_EQ(cajas_.textos[0], "other.kml already exists. Replace it?");
+  EXPECT_EQ(testenv::FileText(kml), "<kml><Placemark/></kml>");
+  EXPECT_STREQ(set->Nombre().Text(), fichero.c_str());
+}
+
 // The version a GPX file says, as xmllint reads it.
 std::string Version_Gpx(const std::string& fichero) {
   std::string v;
