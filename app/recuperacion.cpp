@@ -1,7 +1,12 @@
 #include "app/recuperacion.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,13 +107,110 @@ void Lleva_A(TDatos_Tarvolin& modelo, TElementoGPS* e, int indice) {
   }
 }
 
+// A track copy's point and the file's point it was written from: the same
+// place and time as far as the copy's text keeps them (tenths of a second;
+// the position to under half a metre even when written as UTM).
+constexpr double kMismoLugarGrados = 5e-6;
+constexpr int64_t kMismoMomentoMs = 500;
+
+bool Mismo_Punto(const TPuntVol& copia, const TPuntVol& o) {
+  if (copia.Tiene_Tiempo() != o.Tiene_Tiempo()) return false;
+  if (copia.Tiene_Tiempo() && std::llabs(copia.Milisegundos() - o.Milisegundos()) > kMismoMomentoMs) return false;
+  return std::fabs(copia.posicion.lat - o.posicion.lat) <= kMismoLugarGrados &&
+         std::fabs(copia.posicion.lon - o.posicion.lon) <= kMismoLugarGrados;
+}
+
+// The cell of a 1e-5 degree grid a position falls in.
+int64_t Celda(double lat, double lon) {
+  return static_cast<int64_t>(std::floor(lat * 1e5)) * 40000000 + static_cast<int64_t>(std::floor(lon * 1e5));
+}
+
+// What the copy's point `b` takes back from the file's point `o`: its node as
+// read, the digits of its time, of its altitude unless the edit changed it
+// (the copy writes tenths of a metre), and of its place unless it was moved.
+void Toma_Punto(TPuntVol& b, const TPuntVol& o, bool mismo_lugar) {
+  b.Comparte_Leido_GPX(o);
+  if (mismo_lugar) {
+    b.posicion.lat = o.posicion.lat;
+    b.posicion.lon = o.posicion.lon;
+  }
+  if (o.Tiene_Tiempo()) b.Pon_Segundos(o.Segundos());
+  if (std::fabs(b.Altura() - o.Altura()) <= 0.051f) {
+    b.Pon_Altitud_GPS(o.Altitud_GPS());
+    b.Pon_Altitud_Baro(o.Altitud_Baro());
+    b.posicion.altitud = o.posicion.altitud;
+  }
+}
+
+// A track copy's points lose what the GPX held beyond the copy's text: the
+// point's other fields (extensions, fix, DOPs, a 1.0 file's course and
+// speed...) and the digits of its position, altitude and time. Each point of
+// the copy takes them back from the file's point of its place and time (the
+// first not taken, in the file's order); a point the edit moved, from the
+// file's point of its time. A point the edit made has none to take.
+void Conserva_Puntos_Track(const TVolGPS& de, TVolGPS& a) {
+  // The file's points of each cell in order, and the first not taken yet: a
+  // track that stays in one place takes them in order, each found at once.
+  struct TCelda {
+    std::vector<int> puntos;
+    size_t primero = 0;
+  };
+  std::unordered_map<int64_t, TCelda> celdas;
+  for (int k = 0; k < de.puntos.Count(); ++k)
+    celdas[Celda(de.puntos[k].posicion.lat, de.puntos[k].posicion.lon)].puntos.push_back(k);
+  std::vector<bool> tomado(static_cast<size_t>(de.puntos.Count()), false);
+  std::vector<int> movidos;
+  for (int i = 0; i < a.puntos.Count(); ++i) {
+    TPuntVol& b = a.puntos[i];
+    int elegido = -1;
+    // The copy's rounding may put the point in a neighbouring cell.
+    for (int dlat = -1; dlat <= 1; ++dlat)
+      for (int dlon = -1; dlon <= 1; ++dlon) {
+        const auto it = celdas.find(Celda(b.posicion.lat + dlat * 1e-5, b.posicion.lon + dlon * 1e-5));
+        if (it == celdas.end()) continue;
+        TCelda& c = it->second;
+        while (c.primero < c.puntos.size() && tomado[static_cast<size_t>(c.puntos[c.primero])]) ++c.primero;
+        for (size_t j = c.primero; j < c.puntos.size(); ++j) {
+          const int k = c.puntos[j];
+          if (elegido >= 0 && k > elegido) break;
+          if (!tomado[static_cast<size_t>(k)] && Mismo_Punto(b, de.puntos[k])) {
+            elegido = k;
+            break;
+          }
+        }
+      }
+    if (elegido < 0) {
+      if (b.Tiene_Tiempo()) movidos.push_back(i);
+      continue;
+    }
+    tomado[static_cast<size_t>(elegido)] = true;
+    Toma_Punto(b, de.puntos[elegido], true);
+  }
+  if (movidos.empty()) return;
+  std::multimap<int64_t, int> por_tiempo;
+  for (int k = 0; k < de.puntos.Count(); ++k)
+    if (!tomado[static_cast<size_t>(k)] && de.puntos[k].Tiene_Tiempo()) por_tiempo.emplace(de.puntos[k].Milisegundos(), k);
+  for (const int i : movidos) {
+    TPuntVol& b = a.puntos[i];
+    auto it = por_tiempo.lower_bound(b.Milisegundos() - kMismoMomentoMs);
+    if (it == por_tiempo.end() || it->first > b.Milisegundos() + kMismoMomentoMs) continue;
+    Toma_Punto(b, de.puntos[it->second], false);
+    por_tiempo.erase(it);
+  }
+}
+
 // What the user's file held of the element that the copy's format does not
-// keep (a route copy's points lose their GPX fields): taken from the file's
-// element, each point's from the point of its name, so that the save into the
-// file writes them back and adds nothing.
+// keep (a route copy's points lose their GPX fields, a track copy's points
+// theirs and their digits): taken from the file's element, a route point's
+// from the point of its name, a track point's from the point of its place and
+// time, so that the save into the file writes them back and adds nothing.
 void Conserva_Leido_GPX(const TElementoGPS& anterior, TElementoGPS& e) {
   if (!e.Leido_GPX()) e.Pon_Leido_GPX(anterior.Leido_GPX());
   if (!e.Documento_GPX()) e.Pon_Documento_GPX(anterior.Documento_GPX());
+  if (e.Tipo() == kTipoTrack) {
+    Conserva_Puntos_Track(static_cast<const TVolGPS&>(anterior), static_cast<TVolGPS&>(e));
+    return;
+  }
   if (e.Tipo() != kTipoRuta && e.Tipo() != kTipoBalizas) return;
   const auto& de = static_cast<const TBalizas&>(anterior);
   auto& a = static_cast<TBalizas&>(e);
@@ -248,6 +350,12 @@ TElementoGPS* TRecuperacion::Recupera(const TCopiaRecuperacion& c, TDatos_Tarvol
     e->Pon_Fichero_Comun(anterior->Fichero_Comun());
     Conserva_Leido_GPX(*anterior, *e);
     Quita(modelo, anterior);
+  } else if (!c.original.IsEmpty() && HasExtension(c.original.Text(), "gpx") && FileExists(c.original.Text())) {
+    // The user's GPX file not open: read for what the copy does not hold (its
+    // header and metadata, the points' fields), so that the save into it keeps them.
+    std::unique_ptr<TElementoGPS> leido = Elemento_Para(c.copia.Text());
+    DString no_dicho;
+    if (modelo.Ficheros().Lee(leido.get(), c.original.Text(), true, no_dicho)) Conserva_Leido_GPX(*leido, *e);
   }
   // Unsaved still; the user's file may have changed since, so the save asks.
   e->Marca_Modificado();

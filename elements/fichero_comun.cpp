@@ -5,7 +5,6 @@
 
 #include "core/temps.h"
 #include "core/filenames.h"
-#include "elements/balizas.h"
 #include "elements/elemento_gps.h"
 #include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
@@ -102,30 +101,4 @@ bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error) {
   e.Pon_Fichero_Comun(std::move(propio));
   e.Desmarca_Modificado();
   return true;
-}
-
-bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& error) {
-  TItemXML leido("gpx");
-  TLectorXML lector;
-  if (FileExists(fichero) && !lector.Lee_Fichero(DString(fichero), leido, error)) return false;
-  if (leido.nombre != "gpx") {
-    error = DString("Not written: not a GPX file: ") + fichero;
-    return false;
-  }
-  // The file's routes and tracks go back as read, after the set's waypoints.
-  // A file that is gone gets the header the set was read with, whose
-  // namespaces its waypoints' extensions name.
-  const TItemXML* documento = set.Documento_GPX().get();
-  std::unique_ptr<TItemXML> resto =
-      Copia_XML(FileExists(fichero) || documento == nullptr ? leido : *documento, {"wpt", "rte", "trk"});
-  TItemXML root("gpx");
-  TTempsUTC ahora;
-  ahora.SetNow();
-  Escribe_Metadata_GPX(root, ahora, nullptr);
-  if (!set.Escribe_Balizas_XML(root, "wpt", error)) return false;
-  for (int i = 0; i < leido.Num_Hijos(); ++i)
-    if (leido.Hijo(i).nombre == "rte" || leido.Hijo(i).nombre == "trk") root.Anyade_Hijo(Copia_XML(leido.Hijo(i)).release());
-  Escribe_Limites_GPX(root);
-  Funde_Leido_GPX(root, *resto, TTipoGPX::kDocumento);
-  return lector.Guarda_Fichero(DString(fichero), root, error);
 }

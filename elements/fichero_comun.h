@@ -9,7 +9,6 @@
 
 #include "core/dstring.h"
 
-class TBalizas;
 class TElementoGPS;
 
 class TFicheroComun {
@@ -52,12 +51,3 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
 // (TElementoGPS::Comun_Propio): the element keeps its name, and a later save
 // goes back there. False with the reason in `error`.
 bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error);
-
-// Writes the waypoints of `set` into the GPX file `fichero` in place of those
-// it holds, and everything else the file holds (its routes and tracks, header,
-// metadata and extensions) as read, through a temporary file and a rename; the
-// metadata's time and bounds become the save's. A file that does not exist is
-// written with the set alone. False with the reason in `error` (a file that
-// cannot be read as GPX is left as it was). A recovered set goes back into the
-// user's own file this way, whatever of it the program no longer holds.
-bool Guarda_Balizas_En_GPX(const TBalizas& set, const char* fichero, DString& error);

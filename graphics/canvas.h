@@ -75,6 +75,9 @@ constexpr unsigned kDtWordBreak = 0x10;
 constexpr unsigned kDtSingleLine = 0x20;
 constexpr unsigned kDtNoClip = 0x100;
 constexpr unsigned kDtCalcRect = 0x400;
+// With kDtWordBreak: a word wider than the box is broken where the line is
+// full, so that all of it shows (a long file name in a dialog).
+constexpr unsigned kDtBreakWords = 0x2000;
 
 // One line of a laid-out text: its first byte and its length in bytes.
 struct TextLine {
@@ -83,7 +86,8 @@ struct TextLine {
 };
 // The lines DrawText puts the n bytes of text in for a box `width` pixels wide: at
 // line breaks and, with kDtWordBreak, at the blank before a word that would pass
-// the width (a word wider than the box keeps a line of its own, uncut).
+// the width (a word wider than the box keeps a line of its own, uncut, unless
+// kDtBreakWords breaks it at the last whole character that fits).
 std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format);
 
 class Canvas {

@@ -140,6 +140,23 @@ void Canvas::BlendGlyphUp(long long baseline, long long y, long long along, cons
   BlendGlyph(baseline - g.top, y - along - g.left - (g.width - 1), turned, value);
 }
 
+namespace {
+
+// The end of the longest run of whole characters from `pos` (one at least) that
+// fits `width`, before `end`.
+int Last_Fitting_Char(const TFont& font, const char* text, int pos, int end, int width) {
+  int fit = pos;
+  for (const char* p = text + pos; p < text + end;) {
+    TFont::NextChar(p, text + end);
+    const int next = static_cast<int>(p - text);
+    if (fit > pos && font.TextWidth(text + pos, next - pos) > width) break;
+    fit = next;
+  }
+  return fit;
+}
+
+}  // namespace
+
 std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int width, unsigned format) {
   std::vector<TextLine> lines;
   if (format & kDtSingleLine) {
@@ -161,9 +178,12 @@ std::vector<TextLine> LayOutText(const TFont& font, const char* text, int n, int
           if (fit > pos && font.TextWidth(text + pos, next - pos) > width) break;
           fit = cut = next;
         }
+        const bool sigue = (format & kDtBreakWords) && font.TextWidth(text + pos, fit - pos) > width;
+        if (sigue) fit = Last_Fitting_Char(font, text, pos, fit, width);
         lines.push_back({pos, fit - pos});
         pos = fit;
-        while (pos < end && text[pos] == ' ') ++pos;
+        // The rest of a broken word starts the next line as it is.
+        while (!sigue && pos < end && text[pos] == ' ') ++pos;
       }
       if (start == end) lines.push_back({start, 0});
     } else {

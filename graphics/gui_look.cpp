@@ -14,7 +14,7 @@ std::shared_ptr<const TFont> ShellFont(int height, bool bold = false) {
 // The painter's text formats are the canvas's own.
 static_assert(platform::kTextCenter == kDtCenter && platform::kTextRight == kDtRight &&
               platform::kTextVCenter == kDtVCenter && platform::kTextWordBreak == kDtWordBreak &&
-              platform::kTextSingleLine == kDtSingleLine);
+              platform::kTextSingleLine == kDtSingleLine && platform::kTextBreakWords == kDtBreakWords);
 
 // Draws text in `r` (window coordinates) with a canvas format, inside the paint clip.
 void Text(const platform::PaintContext& pc, platform::Rect r, const std::string& text, uint16_t ink, int height,

@@ -59,7 +59,7 @@ inline int CommandId(const Message& m) { return static_cast<int>(m.wparam & 0xFF
 inline int CommandCode(const Message& m) { return static_cast<int>((m.wparam >> 16) & 0xFFFF); }
 
 enum class ControlKind : uint8_t {
-  kStatic,     // a text; style kStaticWrap wraps it, kStaticCenter/kStaticRight align it
+  kStatic,     // a text; style kStaticWrap wraps it (kTextWrap), kStaticCenter/kStaticRight align it
   kEdit,       // one line of text; `limit` characters at most (0: no limit)
   kButton,     // push button
   kCheck,      // check box (toggles itself)

@@ -36,7 +36,7 @@ unsigned AlignOf(uint32_t style) {
 }
 
 unsigned StaticFormat(uint32_t style) {
-  return AlignOf(style) | ((style & kStaticWrap) != 0 ? kTextWordBreak : kTextSingleLine | kTextVCenter);
+  return AlignOf(style) | ((style & kStaticWrap) != 0 ? kTextWrap : kTextSingleLine | kTextVCenter);
 }
 
 // A scrolling text is drawn shifted up by its offset, whole, and the window's
@@ -454,6 +454,12 @@ size_t EditControl::CharsBytes(const std::string& text, size_t chars) {
   size_t pos = 0;
   for (; chars > 0 && pos < text.size(); --chars) pos = Utf8Next(text.data(), text.size(), pos);
   return pos;
+}
+
+int WrappedTextHeight(const WindowSystem& windows, const std::string& text, int width) {
+  const int s = windows.Screen().ShellScale();
+  return std::max(kDialogFontHeight,
+                  CurrentGuiPainter().TextHeight(text, kDialogFontHeight * s, width * s, kTextWrap) / s);
 }
 
 int StaticControl::MaxScroll() const {

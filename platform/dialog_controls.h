@@ -29,6 +29,11 @@ struct DrawItem {
 constexpr int kDialogFontHeight = 13;
 constexpr int kDialogCaptionHeight = 26;
 
+// The height on a 96-DPI screen that `text` takes wrapped (kStaticWrap) in a
+// box `width` wide on a 96-DPI screen, drawn on this screen: a line at least.
+// A dialog sized by it shows the whole text.
+int WrappedTextHeight(const WindowSystem& windows, const std::string& text, int width);
+
 // A text with its accelerator marks taken out ("&Si" -> "Si", "&&" -> "&").
 std::string WithoutAccelerator(const std::string& text);
 

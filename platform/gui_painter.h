@@ -51,6 +51,11 @@ constexpr unsigned kTextRight = 0x2;
 constexpr unsigned kTextVCenter = 0x4;
 constexpr unsigned kTextWordBreak = 0x10;
 constexpr unsigned kTextSingleLine = 0x20;
+// With kTextWordBreak: a word wider than the box is broken where the line is full.
+constexpr unsigned kTextBreakWords = 0x2000;
+// How a dialog's wrapped text is laid out: at blanks, and a word wider than
+// its box (a long file name) broken so that all of it shows.
+constexpr unsigned kTextWrap = kTextWordBreak | kTextBreakWords;
 
 class GuiPainter {
  public:

@@ -38,9 +38,7 @@ int MessageBox(WindowSystem& windows, WinHandle owner, const std::string& full_t
   const int textWidth = width - 16;
   // A path wider than the box shows its end, the file's name.
   const std::string text = CurrentGuiPainter().FitPaths(full_text, kDialogFontHeight * s, textWidth * s);
-  const int textHeight =
-      std::max(kDialogFontHeight, CurrentGuiPainter().TextHeight(text, kDialogFontHeight * s, textWidth * s,
-                                                                 kTextWordBreak) / s);
+  const int textHeight = WrappedTextHeight(windows, text, textWidth);
   const int maxText = windows.Screen().height / s - kDialogCaptionHeight - 48;
   const int shownText = std::min(textHeight, maxText);
   // Only a box with an OK button has the caption's done button.

@@ -202,6 +202,8 @@ class TPuntVol {
   // GPX save (elements/gpx_conservado.h); null when it held nothing more. Shared by copies.
   const TItemXML* Leido_GPX() const { return Anexo() != nullptr ? Anexo()->gpx.get() : nullptr; }
   void Pon_Leido_GPX(std::shared_ptr<const TItemXML> nodo);
+  // Takes `o`'s node as read (shared), none when it has none.
+  void Comparte_Leido_GPX(const TPuntVol& o) { Pon_Leido_GPX(o.Anexo() != nullptr ? o.Anexo()->gpx : nullptr); }
 
   // ---- The row of IGC extension values (see TBloqueExtensiones) ----
   // The reference to the point's row; 0 for none.

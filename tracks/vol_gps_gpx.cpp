@@ -152,7 +152,9 @@ bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
           if (const TItemXML* d = trk.Busca_Hijo("desc")) descripcion_vacia = d->texto;
         }
       },
-      nullptr);
+      // The metadata and extensions stay in the document element, which every
+      // save into the file writes back; its waypoints and routes are not the track's.
+      [](const TItemXML&, const TItemXML& hijo) { return hijo.nombre == "wpt" || hijo.nombre == "rte"; });
   TItemXML root("gpx");
   if (!lector.Lee_Fichero(fichero, root, error)) return false;
   Pon_Documento_GPX(Copia_XML(root, {"wpt", "rte", "trk"}));

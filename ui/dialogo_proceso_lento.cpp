@@ -101,6 +101,32 @@ intptr_t Procedimiento_Progreso(platform::Dialog& d, platform::Message& msg, TDi
   }
 }
 
+// Dialog 113 grown to show the whole message wrapped (a long file name reads
+// whole), the texts, bar and Cancel below it moved down with it; no taller than
+// the screen, past which the message scrolls.
+platform::DialogTemplate Plantilla_Para(const platform::WindowSystem& ws, const std::string& mensaje) {
+  platform::DialogTemplate t;
+  if (!platform::FindDialogTemplate(kDialogoProgreso, t)) return t;
+  auto caja = std::find_if(t.controls.begin(), t.controls.end(),
+                           [](const platform::ControlTemplate& c) { return c.id == kProgresoMensaje; });
+  if (caja == t.controls.end()) return t;
+  const int ancho = caja->rect.right - caja->rect.left, alto = caja->rect.bottom - caja->rect.top;
+  const int s = ws.Screen().ShellScale();
+  const int cabe = ws.Screen().height / s - platform::kDialogCaptionHeight - (t.rect.bottom - t.rect.top - alto);
+  const int necesita = platform::WrappedTextHeight(ws, mensaje, ancho);
+  const int crece = std::max(0, std::min(necesita, cabe) - alto);
+  if (necesita > cabe) caja->style |= platform::kStaticScroll;
+  const int debajo = caja->rect.bottom;
+  caja->rect.bottom += crece;
+  for (platform::ControlTemplate& c : t.controls) {
+    if (c.id == kProgresoMensaje || c.rect.top < debajo) continue;
+    c.rect.top += crece;
+    c.rect.bottom += crece;
+  }
+  t.rect.bottom += crece;
+  return t;
+}
+
 }  // namespace
 
 bool Dialogo_Proceso_Lento(TMonitorProc* monitor, const char* mensaje, const char* titulo, bool& abandonar) {
@@ -109,7 +135,9 @@ bool Dialogo_Proceso_Lento(TMonitorProc* monitor, const char* mensaje, const cha
   TDialogoProgreso r;
   r.monitor = monitor;
   const std::string m(mensaje != nullptr ? mensaje : ""), t(titulo != nullptr ? titulo : "");
-  const int fin = platform::DialogBox(*ws, kDialogoProgreso, 0, [&](platform::Dialog& d, platform::Message& msg) {
+  const platform::DialogTemplate plantilla = Plantilla_Para(*ws, m);
+  if (plantilla.id != kDialogoProgreso) return false;
+  const int fin = platform::DialogBox(*ws, plantilla, 0, [&](platform::Dialog& d, platform::Message& msg) {
     return Procedimiento_Progreso(d, msg, r, m.c_str(), t.c_str());
   });
   if (fin < 0) return false;
@@ -149,7 +177,7 @@ void Instala_Dialogos_Progreso() {
       "",
       {0, 0, 220, 104},
       0,
-      {{ControlKind::kStatic, kProgresoMensaje, {8, 8, 212, 24}, ""},
+      {{ControlKind::kStatic, kProgresoMensaje, {8, 8, 212, 24}, "", platform::kStaticWrap},
        {ControlKind::kStatic, kProgresoTexto, {8, 28, 212, 44}, ""},
        {ControlKind::kProgress, kProgresoBarra, {8, 50, 212, 64}, "", platform::kControlHidden},
        {ControlKind::kButton, platform::kIdCancel, {70, 74, 150, 96}, "&Cancel", platform::kControlHidden}}});

@@ -2,8 +2,9 @@
 // Dialog 113, the progress window of a slow task, and dialog 180, the editor of
 // the live-sending interval.
 //
-// Dialog 113 shows the task's message (1009), the monitor's text (1010) and,
-// once the task has started a range, the bar (1001, 0..10000) and Cancel (2).
+// Dialog 113 shows the task's message (1009, wrapped, the dialog as tall as the
+// whole message needs), the monitor's text (1010) and, once the task has
+// started a range, the bar (1001, 0..10000) and Cancel (2) beneath.
 // Its 500 ms timer reads the monitor: the dialog ends when the task has ended,
 // or gives up on a task that was cancelled and has not moved for more than
 // 20 s of the current clock.

@@ -76,8 +76,8 @@ void Pinta(platform::Dialog& d, EstadoMensaje& e) {
   const int letra = platform::dialog_detail::FontHeight(ws);
   // A path wider than the box shows its end, the file's name.
   const std::string texto = painter.FitPaths(e.texto, letra, caja.Width());
-  painter.DrawText(pc, caja, texto, platform::kLookText, letra, platform::kTextLeft | platform::kTextWordBreak);
-  const int alto = painter.TextHeight(texto, letra, caja.Width(), platform::kTextWordBreak);
+  painter.DrawText(pc, caja, texto, platform::kLookText, letra, platform::kTextLeft | platform::kTextWrap);
+  const int alto = painter.TextHeight(texto, letra, caja.Width(), platform::kTextWrap);
   const int fila = std::min(cliente.bottom - 50 * s, alto + 25 * s);
   if (fila == e.fila) return;
   e.fila = fila;

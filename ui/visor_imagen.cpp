@@ -94,7 +94,7 @@ void Pinta(Dialog& d) {
   pc.Fill(cliente, platform::kLookFace);
   if (!v.error.IsEmpty()) {
     platform::CurrentGuiPainter().DrawText(pc, cliente, v.error.Text(), platform::kLookText,
-                                           platform::kDialogFontHeight * d.Scale(), platform::kTextWordBreak);
+                                           platform::kDialogFontHeight * d.Scale(), platform::kTextWrap);
     return;
   }
   if (v.imagen.Width() == 0) return;

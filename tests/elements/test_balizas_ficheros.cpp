@@ -8,13 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "elements/balizas.h"
-#include "elements/fichero_comun.h"
 #include "elements/fitxcont.h"
 #include "elements/item_xml.h"
 #include "services/config.h"
@@ -614,51 +612,6 @@ TEST_F(FicherosBalizasTest, RealGpxFilesAgreeWithXmllint) {
     ++files;
   }
   EXPECT_GT(files, 20);
-}
-
-}  // namespace
-
-namespace {
-
-// A set written into a GPX file in place of its waypoints (as a recovered set
-// goes back into the user's own file): the file's route, track, header,
-// metadata and extensions read back as they were in xmllint's canonical form,
-// the waypoints are the set's (one renamed), only the metadata's time and
-// bounds are the save's. A file that is not GPX is left as it was; a file that
-// is gone is written with the set alone.
-TEST_F(FicherosBalizasTest, ASetWrittenIntoItsGpxKeepsTheRestOfTheFile) {
-  REQUIRE_TOOL("xmllint");
-  const std::string fichero = Temporal("recovered.gpx");
-  elemtest::EscribeBytes(fichero, LeeBytes(Fixture("gpx11_all_fields.gpx")));
-  TBalizas set;
-  DString error;
-  ASSERT_TRUE(set.Lee(fichero.c_str(), error, nullptr)) << error.Text();
-  ASSERT_EQ(set.Num_Balizas(), 4);
-  set.Retorna_Baliza(0)->nombre = "Cabin";
-  ASSERT_TRUE(Guarda_Balizas_En_GPX(set, fichero.c_str(), error)) << error.Text();
-  const auto canonica = [](const std::string& path) {
-    std::string c = elemtest::Ejecuta("xmllint --noblanks --c14n '" + path + "'");
-    c = std::regex_replace(c, std::regex("<bounds[^>]*></bounds>"), "");
-    return std::regex_replace(c, std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
-  };
-  std::string esperada = canonica(Fixture("gpx11_all_fields.gpx"));
-  esperada.replace(esperada.find("<name>Hut</name>"), 16, "<name>Cabin</name>");
-  EXPECT_EQ(canonica(fichero), esperada);
-  EXPECT_TRUE(testenv::GpxValido(fichero));
-
-  const std::string kml = Temporal("recovered.kml");
-  elemtest::EscribeBytes(kml, "<kml><Placemark/></kml>");
-  EXPECT_FALSE(Guarda_Balizas_En_GPX(set, kml.c_str(), error));
-  EXPECT_EQ(LeeBytes(kml), "<kml><Placemark/></kml>");
-
-  const std::string nuevo = Temporal("gone.gpx");
-  std::remove(nuevo.c_str());
-  ASSERT_TRUE(Guarda_Balizas_En_GPX(set, nuevo.c_str(), error)) << error.Text();
-  TBalizas otra;
-  ASSERT_TRUE(otra.Lee(nuevo.c_str(), error, nullptr)) << error.Text();
-  EXPECT_EQ(otra.Num_Balizas(), 4);
-  EXPECT_STREQ(otra.Retorna_Baliza(0)->nombre.Text(), "Cabin");
-  EXPECT_TRUE(testenv::GpxValido(nuevo));
 }
 
 }  // namespace

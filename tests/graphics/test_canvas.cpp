@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -428,6 +429,44 @@ TEST(CanvasText, WrappedLinesEndOnWholeCharacters) {
       EXPECT_EQ(joined, text) << width;
     }
     EXPECT_EQ(LayOutText(*font, text, n, full, kDtWordBreak).size(), 1u);
+  }
+}
+
+// kDtBreakWords breaks a word wider than the box at the last whole character
+// that fits: every line is whole characters and fits the width unless it is a
+// single character; between lines only blanks are dropped, never a character
+// of a word.
+TEST(CanvasText, BrokenWordsFitTheBoxOnWholeCharacters) {
+  Canvas c;
+  ASSERT_NE(RequireFont(c), nullptr);
+  const auto font = TFont::Create({"Arial", 14, 0});
+  const char* const texts[] = {
+      "Loading Travesia_Pirenaica_GR11_etapa_03_de_Candanchu_a_Sallent.gpx",
+      // Cyrillic and an emoji inside one long word, then a short one.
+      "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9\xF0\x9F\x98\x80\xD0\x96\xD1\x91\xD0\xBB"
+      "\xD1\x82\xD1\x8B\xD0\xB9\xC3\x89t\xC3\xA9 \xE5\x8C\x97",
+  };
+  const auto sin_blancos = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+  };
+  for (const char* text : texts) {
+    const int n = static_cast<int>(std::strlen(text));
+    const int full = font->TextWidth(text, n);
+    for (int width = 1; width <= full + 4; width += 3) {
+      std::string joined;
+      for (const TextLine& l : LayOutText(*font, text, n, width, kDtWordBreak | kDtBreakWords)) {
+        const std::string_view line(text + l.start, static_cast<std::size_t>(l.length));
+        EXPECT_TRUE(platform::IsValidUtf8(line)) << width << ": " << line;
+        const char* p = line.data();
+        if (!line.empty()) TFont::NextChar(p, line.data() + line.size());
+        EXPECT_TRUE(font->TextWidth(line.data(), l.length) <= width || p == line.data() + line.size())
+            << width << ": " << line;
+        joined += std::string(line);
+      }
+      EXPECT_EQ(sin_blancos(joined), sin_blancos(text)) << width;
+    }
+    EXPECT_EQ(LayOutText(*font, text, n, full, kDtWordBreak | kDtBreakWords).size(), 1u);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -38,10 +39,13 @@
 #include "elements/fichero_comun.h"
 #include "elements/ruta.h"
 #include "elements/tipos_fichero.h"
+#include "graphics/canvas.h"
+#include "graphics/font.h"
 #include "graphics/gui_look.h"
 #include "graphics/memory_dc.h"
 #include "live/proceso_lento.h"
 #include "platform/clock.h"
+#include "platform/dialog_controls.h"
 #include "platform/display_headless.h"
 #include "platform/window_system.h"
 #include "raster/mapa.h"
@@ -49,6 +53,7 @@
 #include "services/idioma.h"
 #include "tests/app/anillo_ogrinfo.h"
 #include "tests/common/dialog_script.h"
+#include "tests/common/loaded_clock.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/live/thread_tiempo_real_util.h"
@@ -56,6 +61,7 @@
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/visor_con_dialogos.h"
 #include "tracks/vol_gps.h"
+#include "ui/dialogo_proceso_lento.h"
 #include "ui/dialogos_pocket.h"
 #include "ui/ficheros_modelo_dialogos.h"
 #include "ui/peticiones_ventana.h"
@@ -980,6 +986,75 @@ TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
     std::remove(kmz.c_str());
   }
   Instala_Dialogo_Proceso_Lento(antes);
+}
+
+// A GPX file of a very long name (150 characters, the longest run without a
+// blank as wide as the box several times over) handed to the opener (a second
+// start's argument; a "D|" request holds 200 bytes, less than its path) on a
+// clock on which every wait overruns, so the program's own progress
+// box comes: its message names the file whole, wrapped in its box, every line
+// inside the box's width and all of them inside its height, and the text,
+// bar and Cancel below it inside the box. Before, the message was one line
+// 16 pixels high that cut the name at the box's right edge.
+TEST_F(AbreFormatos, AFileOfAVeryLongNameIsNamedWholeInItsProgressBox) {
+  const DialogoProcesoLento anterior = Instala_Dialogo_Proceso_Lento(nullptr);
+  Instala_Dialogos_Progreso();
+  testenv::LoadedClock reloj;
+  platform::ScopedClock cargado(reloj);
+  const std::string sin_blancos =
+      "Travesia_Pirenaica_GR11_etapa_03_de_Candanchu_a_Sallent_de_Gallego_por_el_Ibon_de_Estanes_y_el_Puerto_de_"
+      "Somport_grabadas_con_el_GPS_del_club_2024.gpx";
+  const std::string con_blancos =
+      "Travesia Pirenaica GR11 etapa 03 de Candanchu a Sallent de Gallego por el Ibon de Estanes y el Puerto de "
+      "Somport grabadas con el GPS del club 2024.gpx";
+  for (const std::string& nombre : {sin_blancos, con_blancos}) {
+    SCOPED_TRACE(nombre);
+    ASSERT_EQ(nombre.size(), 150u);
+    const std::string path = carpeta_ + nombre;
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\"40.2\" lon=\"-105.2\">"
+                           "<name>Somport</name></wpt>\n</gpx>\n";
+    std::string mensaje;
+    std::vector<std::string> lineas;
+    guitest::DialogScript guion;
+    guion.Act(
+        kDialogoProgreso,
+        [&](Dialog& d) {
+          platform::WindowSystem& ws = d.Windows();
+          mensaje = d.ItemText(kProgresoMensaje);
+          const platform::Rect caja = ws.WindowRect(d.Item(kProgresoMensaje)), cliente = d.ClientRect();
+          // The lines the box's text takes in the dialogs' font at its width.
+          const auto letra = TFont::Create({"Arial", platform::kDialogFontHeight * d.Scale(), 400});
+          ASSERT_NE(letra, nullptr);
+          const int n = static_cast<int>(mensaje.size());
+          for (const TextLine& l : LayOutText(*letra, mensaje.c_str(), n, caja.Width(), kDtWordBreak | kDtBreakWords)) {
+            lineas.push_back(mensaje.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.length)));
+            EXPECT_LE(letra->TextWidth(mensaje.c_str() + l.start, l.length), caja.Width()) << lineas.back();
+          }
+          EXPECT_GT(lineas.size(), 2u);
+          EXPECT_LE(static_cast<int>(lineas.size()) * letra->Height(), caja.Height());
+          int encima = caja.bottom;
+          for (const int id : {static_cast<int>(kProgresoTexto), static_cast<int>(kProgresoBarra), platform::kIdCancel}) {
+            const platform::Rect r = ws.WindowRect(d.Item(id));
+            EXPECT_GE(r.top, encima) << id;
+            EXPECT_LE(r.bottom, cliente.bottom) << id;
+            EXPECT_GE(r.left, 0) << id;
+            EXPECT_LE(r.right, cliente.right) << id;
+            encima = r.bottom;
+          }
+        },
+        "", true);
+    visor_.Abridor().Abre_Fichero(path.c_str(), TAbridorFicheros::kModoAbrir);
+    guion.Verify();
+    EXPECT_EQ(mensaje, "Loading " + nombre);
+    std::string junto;
+    for (const std::string& l : lineas) junto += l;
+    EXPECT_EQ(std::regex_replace(junto, std::regex(" "), ""), std::regex_replace(mensaje, std::regex(" "), ""));
+    ASSERT_EQ(visor_.Coleccion_Balizas.Num_Balizas(), 1);
+    EXPECT_STREQ(visor_.Coleccion_Balizas.Balizas(0)->Nombre().Text(), path.c_str());
+    EXPECT_TRUE(visor_.Cierra(false));
+  }
+  Instala_Dialogo_Proceso_Lento(anterior);
 }
 
 // A receiver's log whose RMC date field is damaged ("23x394") or empty, asked

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <string>
 
 #include "graphics/dib.h"
 #include "graphics/gui_look.h"
@@ -107,34 +108,50 @@ class DialogoProgresoDpi : public DialogoProgreso, public ::testing::WithParamIn
   int Dpi() const override { return GetParam(); }
 };
 
+// A short message on one line; a file name longer than the box is wide,
+// without a blank, wrapped whole with the bar and Cancel beneath it.
 TEST_P(DialogoProgresoDpi, GoldenBarOfALongTaskAndTheDialogClosesWhenItEnds) {
-  Tarea larga;
-  const DString titulo = LanguageText("ZarerADE", 1);
-  bool mirado = false;
-  platform::WinHandle marco = 0;
-  alOcio_ = [&](Dialog& d) {
-    if (mirado || !Visible(kProgresoBarra)) return;
-    mirado = true;
-    marco = d.Frame();
-    EXPECT_EQ(d.Id(), kDialogoProgreso);
-    EXPECT_EQ(d.Caption(), titulo.Text());
-    EXPECT_EQ(d.ItemText(kProgresoMensaje), "Loading track.trk");
-    EXPECT_EQ(d.ItemText(kProgresoTexto), "Reading points");
-    EXPECT_TRUE(Visible(platform::kIdCancel));
-    auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra);
-    ASSERT_NE(barra, nullptr);
-    EXPECT_EQ(barra->High(), 10000);
-    EXPECT_EQ(barra->Pos(), 5000);
-    TDibIG picture;
-    ASSERT_TRUE(ScreenToBitmap(windows_->ScreenSurface(), picture));
-    EXPECT_TRUE(golden::MatchesGolden(picture, "ui/progress_" + std::to_string(Dpi()) + "dpi"));
-    larga.puerta.Set();
+  struct Caso {
+    std::string mensaje;
+    const char* golden;
   };
-  DString error;
-  EXPECT_TRUE(Ejecuta_Proceso_Lento(Ejecuta, &larga, error, "Loading track.trk", titulo.Text(), true));
-  EXPECT_EQ(abiertos_, 1);
-  EXPECT_TRUE(mirado);
-  EXPECT_FALSE(windows_->IsWindow(marco)) << "the dialog closed when the task ended";
+  const Caso casos[] = {
+      {"Loading track.trk", "ui/progress_"},
+      {"Loading Travesia_Pirenaica_GR11_etapa_03_de_Candanchu_a_Sallent_de_Gallego_grabada_con_el_GPS.gpx",
+       "ui/progress_long_"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensaje);
+    Tarea larga;
+    const DString titulo = LanguageText("ZarerADE", 1);
+    bool mirado = false;
+    platform::WinHandle marco = 0;
+    alOcio_ = [&](Dialog& d) {
+      if (mirado || !Visible(kProgresoBarra)) return;
+      mirado = true;
+      marco = d.Frame();
+      EXPECT_EQ(d.Id(), kDialogoProgreso);
+      EXPECT_EQ(d.Caption(), titulo.Text());
+      EXPECT_EQ(d.ItemText(kProgresoMensaje), c.mensaje);
+      EXPECT_EQ(d.ItemText(kProgresoTexto), "Reading points");
+      EXPECT_TRUE(Visible(platform::kIdCancel));
+      auto* barra = d.Control<platform::ProgressBar>(kProgresoBarra);
+      ASSERT_NE(barra, nullptr);
+      EXPECT_EQ(barra->High(), 10000);
+      EXPECT_EQ(barra->Pos(), 5000);
+      TDibIG picture;
+      ASSERT_TRUE(ScreenToBitmap(windows_->ScreenSurface(), picture));
+      EXPECT_TRUE(golden::MatchesGolden(picture, c.golden + std::to_string(Dpi()) + "dpi"));
+      larga.puerta.Set();
+    };
+    DString error;
+    EXPECT_TRUE(Ejecuta_Proceso_Lento(Ejecuta, &larga, error, c.mensaje.c_str(), titulo.Text(), true));
+    EXPECT_TRUE(mirado);
+    EXPECT_FALSE(windows_->IsWindow(marco)) << "the dialog closed when the task ended";
+    alOcio_ = nullptr;
+    dialogo_ = nullptr;
+  }
+  EXPECT_EQ(abiertos_, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, DialogoProgresoDpi, ::testing::Values(96, 192));

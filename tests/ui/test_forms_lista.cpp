@@ -28,6 +28,7 @@
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
+#include "tests/common/loaded_clock.h"
 #include "tests/common/test_env.h"
 #include "tests/ui/dialogos_util.h"
 #include "tests/ui/ventana_real.h"
@@ -386,16 +387,6 @@ TEST_F(FormsLista, MapsManagerLoadsUnloadsAndMovesMapsInTheDrawOrder) {
   Config().Num_Max_Mapas.Set(maximo);
 }
 
-// A clock on which every wait overruns, as waits do on a machine loaded far
-// beyond its cores: each reading of the monotonic count finds 400 ms more.
-class RelojCargado : public platform::ManualClock {
- public:
-  uint64_t MonotonicMillis() override {
-    Advance(400);
-    return ManualClock::MonotonicMillis();
-  }
-};
-
 // A map the index offers whose file has gone since does not load, and is no
 // recent file: the row stays offered, and no progress box comes at any load
 // (with the program's progress box installed, a loaded machine showed it naming
@@ -403,7 +394,7 @@ class RelojCargado : public platform::ManualClock {
 TEST_F(FormsLista, AnOfferedMapThatCannotBeReadIsNoRecentFile) {
   const DialogoProcesoLento antes = Instala_Dialogo_Proceso_Lento(nullptr);
   Instala_Dialogos_Progreso();
-  RelojCargado reloj;
+  testenv::LoadedClock reloj;
   platform::ScopedClock con_carga(reloj);
   const std::string ido = Mapa("ido", 500000);
   visor_.Indice_Mapas = std::make_unique<TIndiceMapas>((testenv::ScratchDir() + "lista_ido.dat").c_str());

@@ -597,6 +597,72 @@ TEST_F(GuardaBalizas, AGpxWithEveryFieldKeepsThemSavedWithAndWithoutAnEdit) {
                                        "<name>Spring</name>", "<name>Well</name>")));
 }
 
+// The GPX file with every field, handed over by "D|", a waypoint renamed:
+// Save all (502), its question answered Yes, writes the set into its file in
+// place of its waypoints, and
+// the file's route, track, header, metadata and extensions read back as they
+// were in xmllint's canonical form, only the metadata's time and bounds being
+// the save's. The file deleted meanwhile and another waypoint renamed, Save
+// all writes it again whole, with the header (the namespaces its extensions
+// name) as read: the same form, valid GPX. Save waypoints as... (407) onto a
+// KML file that is there asks first, and No leaves it as it was.
+TEST_F(GuardaBalizas, ASetSavedIntoItsGpxKeepsTheRestOfTheFileAndAFileNotItsOwnIsAskedFor) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  const std::string carpeta = Carpeta("resto"), fichero = carpeta + "all.gpx", kml = carpeta + "other.kml";
+  fs::copy_file(testenv::FixtureDir() + "elements/gpx11_all_fields.gpx", fichero);
+  std::ofstream(kml) << "<kml><Placemark/></kml>";
+  const std::string canonica = Canonica(fichero);
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  TBalizas* set = Set_De(fichero);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Num_Balizas(), 4);
+  const auto sin_hora_ni_limites = [](const std::string& t) {
+    return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                              std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+  };
+  std::string esperada = canonica;
+  const auto renombra = [&](const char* de, const char* a) {
+    const int i = set->Busca_Baliza(de);
+    ASSERT_GE(i, 0) << de;
+    set->Retorna_Baliza(i)->nombre = a;
+    set->Retorna_Baliza(i)->Marca_Modificado();
+    esperada = Cambia(esperada, std::string("<name>") + de + "</name>", std::string("<name>") + a + "</name>");
+  };
+  for (const bool borrado : {false, true}) {
+    SCOPED_TRACE(borrado ? "the file deleted" : "the file there");
+    if (borrado) fs::remove(fichero);
+    renombra(borrado ? "Lake" : "Hut", borrado ? "Tarn" : "Cabin");
+    {
+      // Its question answered Yes; a file of several kinds asks for its name once.
+      guitest::DialogScript guion;
+      if (set->Pide_Nombre_Al_Guardar()) Propone(guion, "all");
+      cajas_.textos.clear();
+      principal_->Comando(502, DString());
+      Settle();
+    }
+    EXPECT_EQ(cajas_.textos, std::vector<std::string>{fichero + " has been modified. Do you want to save the changes?"});
+    EXPECT_FALSE(set->Esta_Modificado());
+    EXPECT_EQ(sin_hora_ni_limites(Canonica(fichero)), sin_hora_ni_limites(esperada));
+    EXPECT_TRUE(testenv::GpxValido(fichero));
+  }
+
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, kml);
+      d.Press(platform::kIdOk);
+    });
+    guion.Press(kNavegador, "", platform::kIdCancel);
+    cajas_ = {{}, {kNo}};
+    principal_->Comando(407, DString());
+    Settle();
+  }
+  ASSERT_EQ(cajas_.textos.size(), 1u);
+  EXPECT_EQ(cajas_.textos[0], "other.kml already exists. Replace it?");
+  EXPECT_EQ(testenv::FileText(kml), "<kml><Placemark/></kml>");
+  EXPECT_STREQ(set->Nombre().Text(), fichero.c_str());
+}
+
 // The version a GPX file says, as xmllint reads it.
 std::string Version_Gpx(const std::string& fichero) {
   std::string v;
@@ -1151,6 +1217,91 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   // Another end keeps no copy.
   visor_->Termina_Sesion();
   EXPECT_TRUE(TRecuperacion().Pendientes().empty());
+}
+
+// A GPX 1.1 file of one track whose points hold more than the track's copy
+// keeps: positions of 9 decimals, altitudes of 3, times of milliseconds, the
+// satellites, the DOP and a heart rate extension, and metadata. Opened by
+// "D|", a point deleted and another moved, the session ends under the
+// program; at the next start (the workspace bringing the file back, or not)
+// Yes recovers the edit from its .trk copy and Save all (502), its questions
+// answered Yes (the file may have changed since, so writing over it asks) and
+// the user's own file taken, writes it there: xmllint's canonical form is the file's less the deleted
+// point, the moved one's place the edit's (its other fields kept), only the
+// metadata's time and bounds the save's; the file is valid GPX 1.1. Before,
+// the points came back with one decimal of altitude, whole seconds and
+// neither their satellites, DOP nor extensions, and the file brought back by
+// the workspace lost its metadata.
+TEST_F(GuardaBalizas, ARecoveredTrackGoesBackIntoTheUsersGpxWithEveryField) {
+  if (!platform::ProgramInPath("xmllint")) MISSING_REFERENCE() << "xmllint is not installed";
+  std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+                    "<metadata><name>Morning</name><time>2024-05-01T08:00:00Z</time></metadata>\n"
+                    "<trk><name>walk</name><trkseg>\n";
+  std::vector<std::string> puntos;
+  for (int i = 0; i < 12; ++i) {
+    char p[512];
+    std::snprintf(p, sizeof p,
+                  "<trkpt lat=\"46.51%07d\" lon=\"7.62%07d\"><ele>%d.%03d</ele>"
+                  "<time>2024-05-01T10:00:%02d.%03dZ</time><sat>%d</sat><hdop>0.%d</hdop><extensions>"
+                  "<gpxtpx:TrackPointExtension><gpxtpx:hr>%d</gpxtpx:hr></gpxtpx:TrackPointExtension>"
+                  "</extensions></trkpt>\n",
+                  1234567 + i * 3001, 7654321 + i * 2003, 1500 + i, 457 + i * 11, 2 * i, 250 + i, 5 + i % 4, 1 + i % 9,
+                  90 + i);
+    puntos.push_back(p);
+    gpx += p;
+  }
+  gpx += "</trkseg></trk>\n</gpx>\n";
+  // What the save should write: the file without point 4, point 8 moved.
+  std::string esperado = Cambia(gpx, puntos[4], "");
+  esperado = std::regex_replace(esperado, std::regex("<trkpt lat=\"46.51[0-9]*\" lon=\"7.62[0-9]*\"><ele>1508"),
+                                "<trkpt lat=\"46.600000\" lon=\"7.700000\"><ele>1508");
+  const auto sin_hora_ni_limites = [](const std::string& t) {
+    return std::regex_replace(std::regex_replace(t, std::regex("<bounds[^>]*></bounds>"), ""),
+                              std::regex("<time>[^<]*</time>"), "", std::regex_constants::format_first_only);
+  };
+  for (const bool espacio : {true, false}) {
+    SCOPED_TRACE(espacio ? "the workspace opens the file" : "the file is not open");
+    const std::string carpeta = Carpeta("track_recuperado"), fichero = carpeta + "walk.gpx";
+    std::ofstream(fichero) << gpx;
+    std::ofstream(carpeta + "esperado.gpx") << esperado;
+    fs::remove_all(TRecuperacion::Carpeta());
+    fs::remove(Ruta_Espacio_Trabajo_Automatico().Text());
+    Config().Cargar_Ultimos_Objetos.Set(espacio);
+    ASSERT_EQ(Peticion("D|" + fichero), "A|");
+    ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+    TVolGPS* track = visor_->Coleccion_Tracks.Track(0);
+    ASSERT_EQ(track->Num_Puntos(), 12);
+    ASSERT_TRUE(track->Quita_Punto(4));
+    TPuntoCoord movido = track->puntos[7].posicion;
+    movido.lat = 46.6;
+    movido.lon = 7.7;
+    movido.Cambia_Datum(0, -1);
+    ASSERT_TRUE(track->Mueve_Punto(7, movido));
+    visor_->Termina_Sesion();
+    EXPECT_EQ(testenv::FileText(fichero), gpx);
+
+    ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo({platform::kIdYes}));
+    ASSERT_EQ(visor_->Coleccion_Tracks.Num_Tracks(), 1);
+    EXPECT_EQ(visor_->Coleccion_Tracks.Track(0)->Num_Puntos(), 11);
+    {
+      guitest::DialogScript guion;
+      Propone(guion, "walk");
+      cajas_.textos.clear();
+      principal_->Comando(502, DString());
+      Settle();
+    }
+    EXPECT_EQ(cajas_.textos, (std::vector<std::string>{fichero + " has been modified. Do you want to save the changes?",
+                                                        "walk.gpx already exists. Replace it?"}));
+    EXPECT_FALSE(visor_->Coleccion_Tracks.Track(0)->Esta_Modificado());
+    EXPECT_EQ(sin_hora_ni_limites(Canonica(fichero)), sin_hora_ni_limites(Canonica(carpeta + "esperado.gpx")));
+    EXPECT_TRUE(testenv::GpxValido(fichero));
+    EXPECT_EQ(Version_Gpx(fichero), "1.1");
+    visor_->Cierra(false);
+  }
 }
 
 // A GPX file of waypoints, routes and a track opened by "D|", a waypoint
