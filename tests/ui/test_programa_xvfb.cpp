@@ -2196,21 +2196,22 @@ TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPla
     const char* fichero;
     std::vector<const char*> lugares;  // longitude and latitude; none: the file of tests/data/vector/world
     int marcas;                        // at least this many marks
+    bool vuelve = true;                // the next start shows the same view
   };
   const Caso casos[] = {
       {"fiji_points", {}, 2},
       {"places_24_degrees", {}, 400},
       {"across_180_over_150_degrees", {"139.7 -10", "-70.7 10"}, 2},
-      {"across_180_over_170_degrees", {"95 -10", "-95 10"}, 2},
+      {"across_180_over_170_degrees", {"95 -10", "-95 10"}, 2, false},
       // London, Sydney, Honolulu, Tokyo, Santiago, Anchorage.
       {"world_cities",
        {"-0.13 51.51", "151.21 -33.87", "-157.86 21.31", "139.69 35.69", "-70.67 -33.45", "-149.90 61.22"},
        6},
       // Alert, Ny-Alesund, Station Nord.
-      {"arctic_stations", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, 3},
-      {"85_degrees_north_and_south", {"10 85", "-60 -85", "0 0"}, 3},
+      {"arctic_stations", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, 3, false},
+      {"85_degrees_north_and_south", {"10 85", "-60 -85", "0 0"}, 3, false},
       // McMurdo, Vostok, Rothera.
-      {"antarctic_stations", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, 3},
+      {"antarctic_stations", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, 3, false},
   };
   const std::string raiz = raiz_;
   for (const Caso& c : casos) {
@@ -2272,6 +2273,23 @@ TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPla
     EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
     EXPECT_NE(testenv::FileText(raiz_ + "home/default.cjt").find(base + ".shp"), std::string::npos)
         << "no workspace naming the file at the exit";
+    // The next start shows the places where the exit left them (not yet where
+    // the view's corners lie past a pole, as after Show all over 170 degrees:
+    // the workspace then keeps the data's extent).
+    if (!c.vuelve) continue;
+    ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
+    std::vector<uint16_t> siguiente;
+    const std::vector<PointI> antes = Centros_Marcas(todo);
+    EXPECT_TRUE(testenv::WaitUntil([&] { return Estable(siguiente) && Centros_Marcas(siguiente).size() == antes.size(); },
+                                   std::chrono::seconds(90)));
+    Guarda_PPM(siguiente, raiz_ + "siguiente.ppm");
+    const std::vector<PointI> ahora = Centros_Marcas(siguiente);
+    EXPECT_EQ(ahora.size(), antes.size()) << "look at " << raiz_ << "siguiente.ppm and todo.ppm";
+    for (size_t i = 0; i < std::min(antes.size(), ahora.size()); ++i)
+      EXPECT_LE(std::abs(ahora[i].x - antes[i].x) + std::abs(ahora[i].y - antes[i].y), 4)
+          << "a mark at " << antes[i].x << "," << antes[i].y << " came back at " << ahora[i].x << "," << ahora[i].y
+          << "; look at " << raiz_ << "siguiente.ppm and todo.ppm";
+    EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
   }
   raiz_ = raiz;
 }
