@@ -216,10 +216,21 @@ TPerfil::TLectura TPerfil::Lee_Lineas(TLector& l, DString& error) {
       return TLectura::kRoto;
     aceptadas = Lee_UTM_Texto(u, x, y, zona, motivo) && aceptadas;
   }
-  if (aceptadas) {
+  if (aceptadas && esquinas[0].zona == esquinas[1].zona) {
     extension.p1.Desde_UTM(esquinas[0]);
     extension.p2.Desde_UTM(esquinas[1]);
     extension.valida = 1;
+  } else if (aceptadas) {
+    // Corners in different zones, in degrees: the view's corners as they
+    // were. The west corner comes first: a north-east corner west of it is a
+    // view across 180 degrees, whose east edge lies past 180.
+    TPuntoCoord so, ne;
+    so.Desde_UTM(esquinas[0]);
+    ne.Desde_UTM(esquinas[1]);
+    if (ne.lon < so.lon) ne.lon += 360.0;
+    extension.Desde_Coords(so, ne);
+  }
+  if (aceptadas) {
     extension_leida = 1;
     extension_valida = 1;
   }
@@ -292,9 +303,11 @@ class TEscritorPerfil {
 
 // The three lines of a corner: easting, northing, zone ("VOID" when the corner
 // has no UTM form).
-bool Escribe_Esquina(TEscritorPerfil& e, const TPuntoProy& p, bool valida) {
+bool Escribe_Esquina(TEscritorPerfil& e, TPuntoProy p, bool valida) {
   TPuntoUTM u;
   DString x, y, zona;
+  // The east corner of a view across 180 degrees lies past 180.
+  if (p.tipo == kProyLatLon && p.p.x > 180.0) p.p.x -= 360.0;
   if (valida && p.A_UTM(u, -1) != 0) {
     Texto_UTM_X(u, x);
     Texto_UTM_Y(u, y);

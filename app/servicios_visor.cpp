@@ -116,6 +116,8 @@ bool TVisor_Tarvolin_Comun::Extension_Visible(TRectProy& caja, double ratio) {
     TPuntoCoord a, b;
     if (!vista_->ScreenToWorld(PointI(r.left, r.top), a) || !vista_->ScreenToWorld(PointI(r.right, r.bottom), b))
       return false;
+    // A north-up view across 180 degrees: its east edge past 180, as boxes hold it.
+    if (b.lon < a.lon && vista_->rotation == 0.0) b.lon += 360.0;
     caja.Desde_Coords(a, b);
     caja.Ordena();
     return true;

@@ -31,6 +31,13 @@ bool IDCcoord::ToPlane(const TPuntoCoord& position, vector2D& plane) const {
   return projection_ != nullptr && projection_->Proyecta(position, plane, kDatumActual);
 }
 
+bool IDCcoord::FromPlane(const vector2D& plane, TPuntoCoord& position) const {
+  TPuntoCoord p = position;
+  if (projection_ == nullptr || !projection_->Desproyecta(plane, p, kDatumActual) || !p.Valida()) return false;
+  position = p;
+  return true;
+}
+
 bool IDCcoord::WorldToScreenD(const TPuntoCoord& position, vector2D& screen) const {
   if (!position.Definida()) return false;
   vector2D plane;

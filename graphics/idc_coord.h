@@ -109,6 +109,9 @@ class IDCcoord : public IDCvar {
  protected:
   // Plane coordinates of a position; false without projection or when refused.
   bool ToPlane(const TPuntoCoord& position, vector2D& plane) const;
+  // The position of plane coordinates; false without projection, when refused or
+  // not a valid position.
+  bool FromPlane(const vector2D& plane, TPuntoCoord& position) const;
   // Pixel of a position for the extent rectangles: (0, 0) when it does not convert.
   PointI CornerPixel(const TPuntoCoord& position) const;
   // Grid steps per side of GetVisibleBox's grid, and how near a pole (degrees)

@@ -180,6 +180,9 @@ void IDC_Tarvolin::ZoomToBox(const TRectProy& box, bool margin) {
   if (ToPlane(no, a) && ToPlane(se, b)) {
     w = std::fabs(b.x - a.x);
     h = std::fabs(b.y - a.y);
+    // Centred on the plane too: a Mercator plane's middle lies poleward of the
+    // mean latitude, by tens of pixels for a box of some degrees.
+    FromPlane(vector2D((a.x + b.x) / 2, (a.y + b.y) / 2), m);
   }
   SetViewRect();
   const double W = view_rect.Width(), H = view_rect.Height();

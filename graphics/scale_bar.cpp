@@ -66,11 +66,18 @@ void DrawScaleBarAt(IDC_Tarvolin& view, bool left) {
   const int u = view.SizeFactor();
   const PointI p0 = left ? PointI(R.left + kMargin * u, R.bottom - 14 * u)
                          : PointI(R.right - (kLength + kMargin) * u, R.bottom - 14 * u);
-  PointI p1(p0.x + kLength * u, p0.y);
+  // The length is measured across the middle of the view, not under the bar: a
+  // view of many degrees stretches towards its edges (at a pole's row 50 pixels
+  // are a few km of a view thousands of km wide). A tilted view's scale changes
+  // with the row, so there it is measured along the bar's row.
+  const int row = view.IsPerspective() ? p0.y : (R.top + R.bottom) / 2;
+  const PointI start((R.left + R.right - kLength * u) / 2, row);
+  PointI end(start.x + kLength * u, row);
   double distance = 0;
   DString text;
-  if (!MeasureScaleBar(p0, p1, distance, text, view)) return;
-  const int w = p1.x - p0.x;
+  if (!MeasureScaleBar(start, end, distance, text, view)) return;
+  const int w = end.x - start.x;
+  const PointI p1(p0.x + w, p0.y);
   DrawCells(view, p0, w, u);
   DrawOutline(view, p0, p1, u);
   view.CreateFont("Arial", 14 * u, 700);

@@ -4,8 +4,9 @@
 //
 // The bar is a checkered strip of 4 x 2 cells whose length is a round distance
 // (1, 1.5, 2, 3, 5 or 7.5 times a power of ten, in the user's distance unit or
-// its short unit below 2.1 units) measured on the ground under it, with that
-// distance as its label. Sizes are in units u = the context's size factor.
+// its short unit below 2.1 units) measured on the ground across the middle of
+// the view (along the bar's row in a tilted view), with that distance as its
+// label. Sizes are in units u = the context's size factor.
 //
 // The ratio texts assume a screen pixel of 0.1 mm: 1:D is D x 0.0001 m per pixel.
 #include <vector>
@@ -26,7 +27,7 @@ struct TScaleChoice {
 // Draws the bar when the setting "Map_Scale_Roler" of "Vistas" is on.
 void DrawScaleBar(IDC_Tarvolin& view, bool left);
 // Draws the bar at the bottom-left (left) or bottom-right corner of the view
-// rectangle; nothing when the ground under it cannot be measured.
+// rectangle; nothing when the ground where it is measured cannot be.
 void DrawScaleBarAt(IDC_Tarvolin& view, bool left);
 // Measures the ground distance between the positions under two pixels of a row
 // and rounds it: [out] text the label, [out] distance the round distance in

@@ -47,7 +47,10 @@
 
 #include "app/interfaz_programas.h"
 #include "app/visor_pocket.h"
+#include "core/units.h"
 #include "graphics/gui_look.h"
+#include "graphics/map_view.h"
+#include "graphics/memory_dc.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/lista_protocolos.h"
 #include "platform/combo_box.h"
@@ -56,6 +59,7 @@
 #include "platform/settings_store.h"
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
+#include "tests/common/golden.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
 #include "ui/ganchos_ventana.h"
@@ -2118,7 +2122,7 @@ TEST_F(ProgramaXvfb, APointShapefileFromASecondStartShowsItsPlaces) {
 // square) are counted by their squares, the blobs of pixels black with their
 // eight neighbours on the map (rows 20 to 529, below the file's name, but for
 // the scale bar at the bottom left); lines, frames and the map's texts have none.
-int Marcas(const std::vector<uint16_t>& p) {
+std::vector<PointI> Centros_Marcas(const std::vector<uint16_t>& p) {
   const auto negro = [&](int x, int y) { return p[static_cast<size_t>(y) * kAncho + x] == 0; };
   std::vector<char> centro(p.size(), 0);
   for (int y = 20; y < 530; ++y)
@@ -2128,10 +2132,11 @@ int Marcas(const std::vector<uint16_t>& p) {
         for (int dx = -1; dx <= 1 && lleno; ++dx) lleno = negro(x + dx, y + dy);
       centro[static_cast<size_t>(y) * kAncho + x] = lleno;
     }
-  int marcas = 0;
+  std::vector<PointI> marcas;
   for (size_t i0 = 0; i0 < centro.size(); ++i0) {
     if (!centro[i0]) continue;
-    ++marcas;
+    // The blob's first pixel, within a pixel or two of the place.
+    marcas.emplace_back(static_cast<int>(i0 % kAncho), static_cast<int>(i0 / kAncho));
     std::vector<size_t> pila = {i0};
     centro[i0] = 0;
     while (!pila.empty()) {
@@ -2146,6 +2151,76 @@ int Marcas(const std::vector<uint16_t>& p) {
   }
   return marcas;
 }
+int Marcas(const std::vector<uint16_t>& p) { return static_cast<int>(Centros_Marcas(p).size()); }
+
+// geod's distance in metres on WGS 84 between two latitudes and longitudes; -1
+// when it does not answer.
+double Geod(double lat1, double lon1, double lat2, double lon2) {
+  std::string out;
+  char orden[200];
+  std::snprintf(orden, sizeof orden, "echo %.6f %.6f %.6f %.6f | geod +ellps=WGS84 -I -f %%.3f", lat1, lon1, lat2, lon2);
+  if (!guitest::RunCapture({"sh", "-c", orden}, out)) return -1;
+  std::istringstream campos(out);
+  double az1 = 0, az2 = 0, d = -1;
+  campos >> az1 >> az2 >> d;
+  return d;
+}
+
+// The scale bar in the map's bottom-left corner as the window shows it: its
+// length in pixels (between its end ticks, the left one 10 px from the edge)
+// and the round distance of its label, found by drawing each round distance's
+// text as the bar does and comparing it with the pixels above the bar's middle.
+// False when no bar or no label is found.
+bool Lee_Barra_Escala(const std::vector<uint16_t>& p, int& largo, double& metros) {
+  const auto negro = [&](int x, int y) { return p[static_cast<size_t>(y) * kAncho + x] == 0; };
+  // The left tick ends 13 pixels below the bar's top (a label wider than the
+  // bar hides its upper end).
+  int arriba = -1;
+  for (int y = 400; y + 14 < kAlto && arriba < 0; ++y) {
+    int n = 0;
+    while (n < 14 && negro(10, y + n)) ++n;
+    if (n == 14 && !negro(10, y + 14)) arriba = y;
+  }
+  if (arriba < 0) return false;
+  // The right tick crosses the row below the bar's cells.
+  int derecha = 12;
+  while (derecha < kAncho && !negro(derecha, arriba + 10)) ++derecha;
+  if (derecha == kAncho) return false;
+  largo = derecha - 10;
+  Config().Unidad_Distancia.Set(-1);
+  Config().Unidad_Anillo.Set(-1);
+  for (double potencia = 1; potencia < 1e8; potencia *= 10)
+    for (double redondo : {1.0, 1.5, 2.0, 3.0, 5.0, 7.5}) {
+      double valor = redondo * potencia;
+      int unidad = 0;
+      DString texto;
+      FormatDistance(valor, unidad, texto, true, true, true);
+      IDC_Tarvolin dibujo;
+      dibujo.SetFixedRect(RectI(0, 0, 200, 20));
+      dibujo.SetViewRect();
+      MemoryDC lienzo;
+      if (!lienzo.Create(200, 20) || dibujo.BeginBackBuffer(lienzo.GetDC()) != 1) return false;
+      dibujo.CreateFont("Arial", 14, 700);
+      dibujo.SetBkColor(TColorIG::White);
+      dibujo.SetBkMode(kBkOpaque);
+      dibujo.SetTextColor(TColorIG::Black);
+      const PointI ext = dibujo.GetTextExtent(texto.Text());
+      dibujo.TextOut(0, 0, texto.Text());
+      dibujo.EndBackBuffer();
+      const int x0 = 10 + largo / 2 - ext.x / 2, y0 = arriba - 16;
+      bool igual = x0 >= 0 && ext.x < 200 && ext.y < 20;
+      for (int y = 0; y < ext.y && igual; ++y)
+        for (int x = 0; x < ext.x && igual; ++x) {
+          const TColorIG c = golden::ScreenPixel(lienzo.Bitmap(), x, y);
+          igual = p[static_cast<size_t>(y0 + y) * kAncho + x0 + x] == platform::MakeRgb565(c.red(), c.green(), c.blue());
+        }
+      if (igual) {
+        metros = redondo * potencia;
+        return true;
+      }
+    }
+  return false;
+}
 
 // Shapefiles of places handed to a second start over the sample map: two
 // places either side of the 180 degree meridian (tests/data/vector/world/
@@ -2153,29 +2228,31 @@ int Marcas(const std::vector<uint16_t>& p) {
 // written here by shapelib's tools, places across 180 degrees over 150 degrees
 // and more, round the world, in the Arctic, in the Antarctic and 85 degrees
 // either side of the equator. The view goes to them and draws each one's mark,
-// and again after View > Show all (its key); the exit then keeps the
-// workspace (pictures kept to be looked at).
+// and again after View > Show all (its key), with a scale bar whose label is
+// the ground distance of its length across the view's middle; the exit then
+// keeps the workspace (pictures kept to be looked at).
 TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPlaces) {
   if (!testenv::HaveTool("shpcreate") || !testenv::HaveTool("shpadd")) MISSING_REFERENCE() << "shapelib's tools";
   struct Caso {
     const char* fichero;
     std::vector<const char*> lugares;  // longitude and latitude; none: the file of tests/data/vector/world
     int marcas;                        // at least this many marks
+    bool vuelve = true;                // the next start shows the same view
   };
   const Caso casos[] = {
       {"fiji_points", {}, 2},
       {"places_24_degrees", {}, 400},
       {"across_180_over_150_degrees", {"139.7 -10", "-70.7 10"}, 2},
-      {"across_180_over_170_degrees", {"95 -10", "-95 10"}, 2},
+      {"across_180_over_170_degrees", {"95 -10", "-95 10"}, 2, false},
       // London, Sydney, Honolulu, Tokyo, Santiago, Anchorage.
       {"world_cities",
        {"-0.13 51.51", "151.21 -33.87", "-157.86 21.31", "139.69 35.69", "-70.67 -33.45", "-149.90 61.22"},
        6},
       // Alert, Ny-Alesund, Station Nord.
-      {"arctic_stations", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, 3},
-      {"85_degrees_north_and_south", {"10 85", "-60 -85", "0 0"}, 3},
+      {"arctic_stations", {"-62.35 82.50", "11.93 78.92", "-16.67 81.60"}, 3, false},
+      {"85_degrees_north_and_south", {"10 85", "-60 -85", "0 0"}, 3, false},
       // McMurdo, Vostok, Rothera.
-      {"antarctic_stations", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, 3},
+      {"antarctic_stations", {"166.67 -77.85", "106.84 -78.46", "-68.13 -67.57"}, 3, false},
   };
   const std::string raiz = raiz_;
   for (const Caso& c : casos) {
@@ -2202,9 +2279,58 @@ TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPla
     EXPECT_TRUE(Estable(todo, &abierto, 100)) << "Show all did not change the view";
     Guarda_PPM(todo, raiz_ + "todo.ppm");
     EXPECT_GE(Marcas(todo), c.marcas) << "look at " << raiz_ << "todo.ppm";
+    for (const auto* p : {&abierto, &todo}) {
+      SCOPED_TRACE(p == &abierto ? "opened" : "all shown");
+      int largo = 0;
+      double metros = 0;
+      ASSERT_TRUE(Lee_Barra_Escala(*p, largo, metros)) << "no scale bar read; look at " << raiz_;
+      // The view of places in degrees is north up with the longitudes even
+      // along a row: the places' longitudes the short way round over their
+      // marks' width give the degrees of a pixel. The bar's length measured
+      // at the view's middle then lies between geod's on the equator and
+      // geod's at the latitude farthest from it on view (the places', and the
+      // sample map's at 57.8 degrees once all is shown).
+      std::vector<double> lon, lat;
+      for (const char* lugar : c.lugares) {
+        char* fin = nullptr;
+        lon.push_back(std::strtod(lugar, &fin));
+        lat.push_back(std::strtod(fin, nullptr));
+      }
+      const std::vector<PointI> marcas = Centros_Marcas(*p);
+      if (lon.empty() || marcas.size() != lon.size()) continue;
+      std::sort(lon.begin(), lon.end());
+      double hueco = lon.front() + 360 - lon.back();
+      for (size_t i = 1; i < lon.size(); ++i) hueco = std::max(hueco, lon[i] - lon[i - 1]);
+      const auto [oeste, este] = std::minmax_element(marcas.begin(), marcas.end(),
+                                                     [](const PointI& a, const PointI& b) { return a.x < b.x; });
+      const double grados = (360 - hueco) / (este->x - oeste->x) * largo;
+      if (p == &todo) lat.push_back(57.8);
+      double polar = 0;
+      for (double l : lat) polar = std::max(polar, std::fabs(l));
+      const double minimo = Geod(polar, 0, polar, grados), maximo = Geod(0, 0, 0, grados);
+      EXPECT_GT(metros, minimo * 0.95) << largo << " px, " << grados << " degrees; look at " << raiz_;
+      EXPECT_LT(metros, maximo * 1.05) << largo << " px, " << grados << " degrees; look at " << raiz_;
+    }
     EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
     EXPECT_NE(testenv::FileText(raiz_ + "home/default.cjt").find(base + ".shp"), std::string::npos)
         << "no workspace naming the file at the exit";
+    // The next start shows the places where the exit left them (not yet where
+    // the view's corners lie past a pole, as after Show all over 170 degrees:
+    // the workspace then keeps the data's extent).
+    if (!c.vuelve) continue;
+    ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
+    std::vector<uint16_t> siguiente;
+    const std::vector<PointI> antes = Centros_Marcas(todo);
+    EXPECT_TRUE(testenv::WaitUntil([&] { return Estable(siguiente) && Centros_Marcas(siguiente).size() == antes.size(); },
+                                   std::chrono::seconds(90)));
+    Guarda_PPM(siguiente, raiz_ + "siguiente.ppm");
+    const std::vector<PointI> ahora = Centros_Marcas(siguiente);
+    EXPECT_EQ(ahora.size(), antes.size()) << "look at " << raiz_ << "siguiente.ppm and todo.ppm";
+    for (size_t i = 0; i < std::min(antes.size(), ahora.size()); ++i)
+      EXPECT_LE(std::abs(ahora[i].x - antes[i].x) + std::abs(ahora[i].y - antes[i].y), 4)
+          << "a mark at " << antes[i].x << "," << antes[i].y << " came back at " << ahora[i].x << "," << ahora[i].y
+          << "; look at " << raiz_ << "siguiente.ppm and todo.ppm";
+    EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
   }
   raiz_ = raiz;
 }
