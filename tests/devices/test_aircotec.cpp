@@ -177,6 +177,8 @@ TEST_F(Aircotec, PwcFlightsReadTheirHeaderFormAndToleratesAFewMissingLines) {
 }
 
 TEST(PaqueteWP, NamesAndCheckBytesDecideWhatIsAccepted) {
+  DString e;
+  ASSERT_TRUE(Idioma().Configure(0, e)) << e.Text();  // the errors are the language file's texts
   const struct {
     std::string paquete;
     const char* error;  // empty: accepted

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -196,6 +197,8 @@ class CapturaMovingMap : public ::testing::Test {
   TConfigPuerto config_;
   platform::ManualClock reloj_{0};
   platform::ScopedClock instalado_{reloj_};
+  // The recording and drawing settings set here are put back afterwards.
+  testenv::AjustesGuardados ajustes_;
   std::shared_ptr<platform::UiQueue> cola_ = std::make_shared<platform::UiQueue>();
 };
 
@@ -312,6 +315,9 @@ TEST_F(CapturaMovingMap, ARealFlightMadeNmeaByGpsbabelDrivesTheOwnMobile) {
   c.Mostrar_Radio_Giro.Set(false);
   c.Mostrar_Vectores_Vel_Accel.Set(false);
   c.Elastic_Line.Set(false);
+  c.Usar_Anillo_Variable.Set(false);
+  c.Usar_Anillo_Fijo.Set(false);
+  c.Usar_Linea_Proa.Set(false);
   c.Pintar_en_BitmapBase.Set(true);
   c.Vision_Nocturna.Set(false);
   c.Cursor_Size.Set(1.0);

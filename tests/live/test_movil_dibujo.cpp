@@ -18,6 +18,7 @@
 #include "live/movil_moving_map.h"
 #include "platform/clock.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/golden.h"
 #include "tests/elements/elements_util.h"
 #include "tests/elements/pantalla_prueba.h"
@@ -60,6 +61,9 @@ class DibujoMovil : public ::testing::Test {
       for (int x = 0; x < w; ++x) p.push_back(static_cast<int>(v.Pixel(x, y).Value()));
     return p;
   }
+
+  // The rings and lines set here are put back for the tests that follow.
+  testenv::AjustesGuardados ajustes_;
 };
 
 // A small map: fields, a river, two roads and a town block.

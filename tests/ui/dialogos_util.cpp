@@ -16,6 +16,7 @@
 #include "geodesy/datum.h"
 #include "geodesy/lista_proyecciones.h"
 #include "services/idioma.h"
+#include "ui/dialogo_proceso_lento.h"
 
 namespace dlgtest {
 
@@ -50,6 +51,12 @@ void CargaEntorno() {
 }
 
 void Restaura_Botones() { Pon_Botones(incorporados); }
+
+ProgresoInstalado::ProgresoInstalado(bool el_del_programa) : antes_(Instala_Dialogo_Proceso_Lento(nullptr)) {
+  if (el_del_programa) Instala_Dialogos_Progreso();
+}
+
+ProgresoInstalado::~ProgresoInstalado() { Instala_Dialogo_Proceso_Lento(antes_); }
 
 void Escribe_Bmp(const std::string& path, int w, int h) {
   const int fila = (w * 3 + 3) / 4 * 4;

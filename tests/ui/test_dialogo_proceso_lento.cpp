@@ -21,6 +21,7 @@
 #include "services/idioma.h"
 #include "tests/common/golden.h"
 #include "tests/common/wait.h"
+#include "tests/ui/dialogos_util.h"
 #include "tests/ui/idioma_prueba.h"
 #include "ui/dialogo_proceso_lento.h"
 
@@ -63,7 +64,6 @@ class DialogoProgreso : public ::testing::Test {
     InstallGuiLook();
     windows_ = std::make_unique<platform::WindowSystem>(
         platform::ScreenModel{240 * Dpi() / 96, 320 * Dpi() / 96, Dpi()}, display_);
-    Instala_Dialogos_Progreso();
     anterior_ = platform::SetDialogDriver([this](Dialog& d) {
       ++abiertos_;
       dialogo_ = &d;
@@ -87,6 +87,7 @@ class DialogoProgreso : public ::testing::Test {
   platform::ScopedClock instalado_{reloj_};
   platform::HeadlessDisplay display_;
   std::unique_ptr<platform::WindowSystem> windows_;
+  dlgtest::ProgresoInstalado progreso_{true};
   platform::DialogDriver anterior_;
   int abiertos_ = 0;
   Dialog* dialogo_ = nullptr;
@@ -284,10 +285,10 @@ class ConectarCada : public ::testing::Test {
   void SetUp() override {
     InstallGuiLook();
     windows_ = std::make_unique<platform::WindowSystem>(platform::ScreenModel{}, display_);
-    Instala_Dialogos_Progreso();
     Config().GPRS_Sending_Timing.Set(30);
   }
   void TearDown() override { platform::SetDialogDriver(nullptr); }
+  dlgtest::ProgresoInstalado progreso_{true};
   platform::HeadlessDisplay display_;
   std::unique_ptr<platform::WindowSystem> windows_;
 };

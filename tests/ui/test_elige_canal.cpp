@@ -46,7 +46,15 @@ std::string Lista(int64_t fecha, const std::string& canales) {
   return "channel_list_version=2\r\nfecha=" + std::to_string(fecha) + "\r\n" + canales;
 }
 
-TEST(ListaCanales, AnswersAreCheckedAgainstTheDeviceClockAndSplitIntoChannels) {
+// The errors are the language file's texts: loaded here, as the window's tests
+// load it, and not left to a test that happened to run before.
+class ListaCanales : public ::testing::Test {
+ protected:
+  ListaCanales() { dlgtest::CargaEntorno(); }
+  ~ListaCanales() override { dlgtest::Restaura_Botones(); }
+};
+
+TEST_F(ListaCanales, AnswersAreCheckedAgainstTheDeviceClockAndSplitIntoChannels) {
   const std::string kError = "Error downloading index chanels from Internet.";
   struct Caso {
     const char* que;

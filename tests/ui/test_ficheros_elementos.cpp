@@ -32,6 +32,7 @@
 #include "raster/mapa.h"
 #include "tracks/vol_gps.h"
 #include "ui/dialogo_proceso_lento.h"
+#include "tests/ui/dialogos_util.h"
 #include "ui/ficheros_elementos.h"
 #include "ui/pide_fichero.h"
 
@@ -59,7 +60,6 @@ class FicherosElementos : public ::testing::Test {
     ASSERT_TRUE(ListaDatums().Numero() > 0 || ListaDatums().Lee_Datums(error)) << error.Text();
     InstallGuiLook();
     windows_ = std::make_unique<platform::WindowSystem>(platform::ScreenModel{}, display_);
-    Instala_Dialogos_Progreso();
     carpeta_ = testenv::ScratchDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     fs::remove_all(carpeta_);
     fs::create_directories(carpeta_);
@@ -81,6 +81,7 @@ class FicherosElementos : public ::testing::Test {
   platform::ManualClock reloj_;
   platform::ScopedClock instalado_{reloj_};
   uitest::IdiomaCargado idioma_;
+  dlgtest::ProgresoInstalado progreso_{true};
   platform::HeadlessDisplay display_;
   std::unique_ptr<platform::WindowSystem> windows_;
   std::string carpeta_;

@@ -155,16 +155,18 @@ TEST(FileBrowser, FilterChoiceListsItsPatternsAndGoesToTheKindsFolder) {
 }
 
 TEST(FolderChooser, OpensAtTheFolderAndRefusesTheRootItem) {
-  mkdir((Top() + "sub/deep").c_str(), 0755);
-  TFolderChooser c({DString(Top().c_str())}, (Top() + "sub/deep").c_str());
+  // A tree of its own: the browser's tests count what Top()'s folders hold.
+  const std::string raiz = testenv::ScratchDir() + "chooser/";
+  for (const char* f : {"", "sub", "sub/deep"}) mkdir((raiz + f).c_str(), 0755);
+  TFolderChooser c({DString(raiz.c_str())}, (raiz + "sub/deep").c_str());
   DString chosen("unchanged");
   ASSERT_TRUE(c.Ok(c.Initial(), chosen));
-  EXPECT_EQ(std::string(chosen.Text()), Top() + "sub/deep/");
+  EXPECT_EQ(std::string(chosen.Text()), raiz + "sub/deep/");
   chosen = "unchanged";
   EXPECT_FALSE(c.Ok(TFolderTree::kRoot, chosen));
   EXPECT_FALSE(c.Ok(-1, chosen));
   EXPECT_STREQ(chosen.Text(), "unchanged");
-  TFolderChooser elsewhere({DString(Top().c_str())}, "/no/such/place");
+  TFolderChooser elsewhere({DString(raiz.c_str())}, "/no/such/place");
   EXPECT_EQ(elsewhere.Initial(), TFolderTree::kRoot);
 }
 

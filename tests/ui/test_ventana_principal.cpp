@@ -49,6 +49,7 @@
 #include "services/config.h"
 #include "services/config_puertos.h"
 #include "services/registra.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/platform/gui_fixture.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
@@ -116,6 +117,9 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     Config().Cargar_Ultimos_Objetos.Set(false);
     // The overview window covers part of the map: it shows only where a test asks.
     Config().Ver_Mapa_Miniatura.Set(false);
+    // The own mobile starts without a last known position, whatever a test run
+    // before stored: a fix's panels and trail are this test's own.
+    Config().LastGPSPosition.Set("");
     ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
     Settle();
     ASSERT_TRUE(cajas_.textos.empty()) << cajas_.textos.front();
@@ -307,6 +311,8 @@ class VentanaPrincipal : public uitest::VentanaPrincipalPrueba {
     }
   }
 
+  // Every setting a test's window or commands store is put back for the next.
+  testenv::AjustesGuardados ajustes_;
   uitest::IdiomaCargado idioma_;
   Cajas cajas_;
 };
@@ -1900,18 +1906,7 @@ TEST_F(VentanaPrincipal, AnotherProgramsSentencesOutOfRangeOrOldAreRefusedWithWh
 // position "200.00000000,0.00000000,-1.0" and the panels "0 km/h" and "-1 m".
 // With no point there is no position, altitude or speed to give.
 TEST_F(VentanaPrincipal, WithTheGpsOffALoneSentenceGivesNoInventedPosition) {
-  // No last known position from an earlier run: the own mobile starts without
-  // one (the window is made again without it).
-  struct Restaura {
-    DString guardada = Config().LastGPSPosition.Get();
-    ~Restaura() { Config().LastGPSPosition.Set(guardada); }
-  } restaura;
-  Destruye_Ventana();
-  Config().LastGPSPosition.Set("");
-  Instala_Manejador_Mensajes(Responde, 0);
-  Instala_Pregunta_Guardar_Dialogos();
-  ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
-  Settle();
+  // The fixture's window has no last known position from an earlier run.
   Abre_Mapa();
   TInterfazProgramas interfaz(*visor_, Servicios_Peticiones_Ventana(*visor_, windows_, principal_->Ventana(),
                                                                     principal_->Mapa().Ventana()));

@@ -55,6 +55,8 @@ class VisorConDialogos : public ::testing::Test {
 
   // The dialogs store settings (the projection dialog's OK the default projection).
   testenv::AjustesGuardados ajustes_;
+  // No progress box: the dialogs a test scripts are the same at any load.
+  dlgtest::ProgresoInstalado progreso_{false};
   platform::HeadlessDisplay display_;
   platform::WindowSystem windows_;
   TVisor_TarvolinPocket visor_;
