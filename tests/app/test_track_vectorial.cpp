@@ -61,7 +61,8 @@ class TrackVectorial : public visortest::EscenaEdicion {
       v_.Nuevo_Punto_Moving_Map(0, moviltest::Fix(p.lat, p.lon, t0_ + t + i), false);
     }
   }
-  const std::string Sin_Mapa = LanguageText("ZarerADE", 305).Text();
+  // Read once the scene has loaded the language its texts come from.
+  static std::string Sin_Mapa() { return LanguageText("ZarerADE", 305).Text(); }
 
   VisorVectorial v_;
 };
@@ -72,7 +73,7 @@ TEST_F(TrackVectorial, WithoutAVectorMapBothCommandsSaySoAndAddNothing) {
     v_.mensajes.clear();
     EXPECT_TRUE(visortest::Comando(v_, id, 0, "PK 12"));
     ASSERT_EQ(v_.mensajes.size(), 1u) << id;
-    EXPECT_EQ(v_.mensajes[0].texto, Sin_Mapa);
+    EXPECT_EQ(v_.mensajes[0].texto, Sin_Mapa());
     EXPECT_EQ(v_.mensajes[0].flags, kMensajeError);
   }
   // The refusal started no copy: a vector map opened now still needs two presses.
