@@ -22,6 +22,7 @@
 #include "live/avisos_ruta.h"
 #include "live/thread_pitidos.h"
 #include "services/config.h"
+#include "tests/common/ajustes_guardados.h"
 #include "tests/common/golden.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -75,6 +76,8 @@ class Captura : public AudioOut {
 
 class CamposPanel : public ::testing::Test {
  protected:
+  // The panels' field lists these tests set go back for the tests after them.
+  testenv::AjustesGuardados ajustes_;
   void SetUp() override {
     dlgtest::CargaEntorno();
     Config().Vision_Nocturna.Set(false);

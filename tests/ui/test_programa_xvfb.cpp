@@ -1704,9 +1704,12 @@ TEST_F(ProgramaXvfb, AFullDiskWhileRecordingIsSaidInTheWindowAndSoIsItsEnd) {
     return !vivo.empty();
   }, std::chrono::seconds(120))) << "no live track grew: " << testenv::FileText(raiz_ + "salida.txt");
   const auto termina_entero = [](const std::string& t) { return t.size() > 2 && t.back() == '\n'; };
-  const uintmax_t lleno_en = std::filesystem::file_size(vivo) + 20;
+  uintmax_t lleno_en = std::filesystem::file_size(vivo) + 20;
   rlimit lleno{lleno_en, RLIM_INFINITY};
   ASSERT_EQ(::prlimit(pid_, RLIMIT_FSIZE, &lleno, nullptr), 0) << std::strerror(errno);
+  // Lines written between the size read and the limit (a loaded machine) are
+  // past it already: the disk is full from there.
+  lleno_en = std::max(lleno_en, static_cast<uintmax_t>(std::filesystem::file_size(vivo)));
   receptor.Hasta(ciclos.size() * 3 / 4);
   // The log's line that holds `texto` and the one after it; empty when none does.
   const auto lineas_con = [&](const std::string& texto) {
