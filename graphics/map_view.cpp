@@ -181,8 +181,20 @@ void IDC_Tarvolin::ZoomToBox(const TRectProy& box, bool margin) {
     w = std::fabs(b.x - a.x);
     h = std::fabs(b.y - a.y);
     // Centred on the plane too: a Mercator plane's middle lies poleward of the
-    // mean latitude, by tens of pixels for a box of some degrees.
-    FromPlane(vector2D((a.x + b.x) / 2, (a.y + b.y) / 2), m);
+    // mean latitude, by tens of pixels for a box of some degrees. The middle of
+    // all four corners on the plane: two opposite ones put a box turned by the
+    // meridians' convergence (a transverse plane off its central meridian)
+    // half that turn off its middle.
+    TPuntoCoord esquinas[4];
+    box.Esquinas(esquinas);
+    double x0 = a.x, x1 = a.x, y0 = a.y, y1 = a.y;
+    bool todas = true;
+    for (const TPuntoCoord& e : esquinas) {
+      vector2D q;
+      if (!(todas = ToPlane(e, q))) break;
+      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    if (todas) FromPlane(vector2D((x0 + x1) / 2, (y0 + y1) / 2), m);
   }
   SetViewRect();
   const double W = view_rect.Width(), H = view_rect.Height();
