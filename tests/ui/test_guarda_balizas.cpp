@@ -997,14 +997,15 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
 // extension (kept as read) and the others plain.
 std::string Gpx_Track_Fino() {
   std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
-                  "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>fine</name><trkseg>\n";
+                  "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:ext=\"http://example.org/ext/1\">\n"
+                  "<trk><name>fine</name><trkseg>\n";
   char linea[256];
   for (int i = 0; i < 40; ++i) {
     const int decimales = 7 + i % 3;
     std::snprintf(linea, sizeof linea,
                   "<trkpt lat=\"%.*f\" lon=\"%.*f\"><ele>%.2f</ele><time>2024-05-01T10:%02d:00Z</time>%s</trkpt>\n",
                   decimales, 36.123456789 + i * 0.000123457, decimales, -116.987654321 + i * 0.000098765,
-                  1234.56 + i * 0.37, i, i == 5 ? "<extensions><hr>96</hr></extensions>" : "");
+                  1234.56 + i * 0.37, i, i == 5 ? "<extensions><ext:hr>96</ext:hr></extensions>" : "");
     t += linea;
   }
   return t + "</trkseg></trk>\n</gpx>\n";
@@ -1050,6 +1051,7 @@ TEST_F(GuardaBalizas, ATrackRenamedOrEditedKeepsEveryOtherPointsDigits) {
   const std::regex punto20("<trkpt lat=\"[^\"]*\" lon=\"[^\"]*\">(\\s*<ele>[^<]*</ele>\\s*<time>2024-05-01T10:20:00Z)");
   EXPECT_EQ(std::regex_replace(movido, punto20, "P20$1"), std::regex_replace(antes, punto20, "P20$1"));
   EXPECT_NE(movido, antes);
+  EXPECT_TRUE(testenv::GpxValido(nuevo));
 }
 
 // A track read from a GPX file of waypoints, routes and a track, the working

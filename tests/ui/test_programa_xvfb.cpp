@@ -60,6 +60,7 @@
 #include "services/config.h"
 #include "tests/common/dialog_script.h"
 #include "tests/common/golden.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
 #include "ui/ganchos_ventana.h"
@@ -942,9 +943,9 @@ TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
                        "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:ext=\"http://example.org/ext/1\" "
                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
                        "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
-                       "<wpt lat=\"") + lat + "\" lon=\"11.90\"><ele>12</ele><name>MOVE</name><type>camp</type>"
+                       "<wpt lat=\"") + lat + "\" lon=\"11.90\"><ele>12</ele><name>MOVE</name>"
                        "<link href=\"https://example.org/1\"><text>one</text></link><link href=\"https://example.org/2\"/>"
-                       "<extensions><ext:hr>96</ext:hr></extensions></wpt>\n"
+                       "<type>camp</type><extensions><ext:hr>96</ext:hr></extensions></wpt>\n"
                        "<wpt lat=\"57.7512\" lon=\"11.95\"><name>STAY</name><sat>7</sat></wpt>\n"
                        "<extensions><ext:device>logger</ext:device></extensions>\n</gpx>\n";
   };
@@ -983,6 +984,7 @@ TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
     const std::regex metadata("<metadata>.*</metadata>");
     EXPECT_TRUE(std::regex_search(guardada, metadata)) << guardada;
     EXPECT_EQ(std::regex_replace(guardada, metadata, ""), esperada);
+    EXPECT_TRUE(testenv::GpxValido(ficheros[i]));
   }
   EXPECT_EQ(escritos, 1);
   EXPECT_EQ(Termina(), 0);
