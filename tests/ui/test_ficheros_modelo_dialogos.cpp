@@ -66,7 +66,8 @@ TEST(FicherosModeloDialogos, ClosedWaypointFileOutlivesTheAbandonedSave) {
     ASSERT_TRUE(modelo.Anyade_Balizas(set));
     const std::string path = testenv::ScratchDir() + "model_slow.wpt";
     EXPECT_FALSE(Guarda_Elemento_Fichero(ManejadorMensajes(), path.c_str(), set));
-    EXPECT_TRUE(g_empezado);
+    // The runner gave up once the worker's sleep moved the clock; the worker may not have run on yet.
+    EXPECT_TRUE(testenv::WaitUntil([] { return g_empezado.load(); }));
     EXPECT_EQ(Procesos_Lentos_Abandonados(), 1);
     // The user closes the file while the worker still holds it.
     EXPECT_TRUE(modelo.Cierra_Balizas(set));
