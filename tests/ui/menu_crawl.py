@@ -1528,15 +1528,17 @@ def main():
         if len(c.p.bar["menus"]) != len(menus):
             note("# warning: %d menu buttons seen on the bar, %d menus in the list" %
                  (len(c.p.bar["menus"]), len(menus)))
+        # MENU_CRAWL_ONLY: menus by title, "Menu bar" (its fixed buttons), "Menus" (every menu and the
+        # fixed buttons), "Holds" (the hold menus, their items and the tap modes); empty: all of it.
         only = [x for x in os.environ.get("MENU_CRAWL_ONLY", "").split(",") if x]
         for mi, (title, rows) in enumerate(menus[:len(c.p.bar["menus"])]):
-            if only and title not in only:
+            if only and title not in only and "Menus" not in only:
                 continue
             c.crawl_menu(mi, title, rows)
             # each menu starts from a fresh state
             c.restart()
             c.ref = None
-        if not only or "Menu bar" in only:
+        if not only or "Menu bar" in only or "Menus" in only:
             c.crawl_fixed()
         if not only or "Holds" in only:
             crawl_holds(c)

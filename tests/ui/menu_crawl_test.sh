@@ -11,6 +11,8 @@
 # the program drew on the way (menus, dialog titles, buttons, labels, tabs) is a
 # text of its language file.
 #   menu_crawl_test.sh PROGRAM SCRATCH
+# MENU_CRAWL_ONLY=Menus crawls the menu bar alone, MENU_CRAWL_ONLY=Holds the hold
+# menus and the tap modes alone (menu_crawl.py); unset, both.
 # Screenshots after each click: SCRATCH/shots/, caption crops: SCRATCH/crops/.
 set -u
 PROG=${1:?usage: menu_crawl_test.sh PROGRAM SCRATCH}; OUT=${2:?usage: menu_crawl_test.sh PROGRAM SCRATCH}
@@ -34,10 +36,10 @@ trap 'kill $XPID 2>/dev/null' EXIT
 for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
 [ -s "$OUT/display.txt" ] || { echo "FAIL Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$OUT/display.txt")
-# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (1500 unless set:
-# the menus' 120 rows, the bar and the hold menus take over 540 s on a busy
-# machine, the hold menus' items some 400 s more, and an item not tried fails
-# the test); it is ended 50 s after that, within the test's 1620 s.
+# The crawl stops trying items after MENU_CRAWL_BUDGET seconds (1500 unless set;
+# an item not tried fails the test); it is ended 50 s after that, within the
+# test's 1620 s. Both halves took some 1,500 s together on a machine at a load of
+# 50, so the tests run each half on its own budget.
 export MENU_CRAWL_BUDGET=${MENU_CRAWL_BUDGET:-1500}
 timeout -k 10 $((MENU_CRAWL_BUDGET + 50)) "$PY" "$HERE/menu_crawl.py" "$PROG" "$OUT" > "$OUT/crawl.txt" 2>&1
 c=$?
@@ -64,7 +66,11 @@ while IFS= read -r line; do
     "hold "*"| menu did not open"*|"hold "*"| not tried"*) echo "FAIL hold menu not checked: $line"; fail=1 ;;
   esac
 done < "$OUT/crawl.txt"
-grep -q '^hold line editing |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
-grep -q '^mode address lookup |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the tap modes"; fail=1; }
-[ $fail -eq 0 ] && echo "PASS every menu item does something or says why it cannot, every element kind's hold menu opens, and every text shown is the language file's"
+case ",${MENU_CRAWL_ONLY:-Holds}," in
+  *,Holds,*)
+    grep -q '^hold line editing |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the hold menus"; fail=1; }
+    grep -q '^mode address lookup |' "$OUT/crawl.txt" || { echo "FAIL the crawl did not reach the tap modes"; fail=1; }
+    ;;
+esac
+[ $fail -eq 0 ] && echo "PASS every item crawled (${MENU_CRAWL_ONLY:-menus and holds}) does something or says why it cannot, every hold menu crawled opens, and every text shown is the language file's"
 exit $fail
