@@ -36,7 +36,7 @@ fi
 # holds FIGURE AIM: whether the figure is within its aim.
 holds() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "holds" : "missed" }'; }
 # A free display: the server writes its number when it is ready.
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 & x=$!
+Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp -noreset 3>"$d/display" >/dev/null 2>&1 & x=$!
 while [ ! -s "$d/display" ]; do sleep 0.1; done
 export DISPLAY=:$(cat "$d/display") SDL_AUDIODRIVER=dummy
 pty=

@@ -106,7 +106,8 @@ def escribe_ruta(ruta):
 
 def arranca_xvfb():
     lectura, escritura = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritura), "-screen", "0", "800x700x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritura), "-screen", "0", "800x700x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(escritura,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(escritura)
     numero = b""

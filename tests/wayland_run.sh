@@ -10,7 +10,7 @@ mkdir -p "$d/wayland"; chmod 700 "$d/wayland"
 x=; w=; p=
 trap 'kill $p $w $x 2>/dev/null' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-Xvfb -displayfd 3 -screen 0 800x760x24 -nolisten tcp 3>"$d/xdisplay" >/dev/null 2>&1 & x=$!
+Xvfb -displayfd 3 -screen 0 800x760x24 -nolisten tcp -noreset 3>"$d/xdisplay" >/dev/null 2>&1 & x=$!
 i=0; while [ ! -s "$d/xdisplay" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 xd=:$(cat "$d/xdisplay")
 env -u WAYLAND_DISPLAY DISPLAY=$xd XDG_RUNTIME_DIR="$d/wayland" weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so \

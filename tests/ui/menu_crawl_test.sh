@@ -30,7 +30,7 @@ done
 [ -n "$PY" ] || { echo "FAIL python3-xlib, python3-pil and python3-numpy are needed"; exit 1; }
 rm -rf "$OUT"; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
 exec 5>"$OUT/display.txt"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$OUT/xvfb.txt" 2>&1 & XPID=$!
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset >"$OUT/xvfb.txt" 2>&1 & XPID=$!
 exec 5>&-
 trap 'kill $XPID 2>/dev/null' EXIT
 for i in $(seq 1 50); do [ -s "$OUT/display.txt" ] && break; sleep 0.1; done
