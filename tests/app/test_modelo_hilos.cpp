@@ -187,7 +187,10 @@ TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
   track->Pon_Nombre(fichero.c_str());
   for (int i = 0; i < 10; ++i) track->Anyade_Punto(Punto(i), true);
   modelo.Coleccion_Tracks.Anyade_Track(track);
-  constexpr int kPuntos = 3000;
+  // Each save writes the whole track while the receiver waits for its next
+  // point: a thousand points give a thousand saves to check, in a time that
+  // grows with the square of the points.
+  constexpr int kPuntos = 1000;
   std::atomic<bool> fin{false};
   // Points come apart, as a receiver's do: added back to back, each with the
   // track's recalculation under the lock, they keep the lock taken nearly all the
