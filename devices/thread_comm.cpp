@@ -222,11 +222,12 @@ void TThreadComm::Prueba_Conexion() {
       resultado = config_.puerto == PUERTO_POR_NOMBRE ? Formato(179, {segundos.Text()})
                                                        : Formato(178, {dispositivo.Text(), segundos.Text()});
     } else if (cancel_.load() == 0) {
-      // Another reason, in the port's or the protocol's words.
+      // Another reason, in the port's or the protocol's words, and what to check.
+      if (!resultado.IsEmpty() && resultado.CharAt(resultado.Length() - 1) != '.') resultado += ".";
       resultado += " ";
       resultado += Comunicaciones(182);
     }
-    // Whatever the test found, the time it was given is over: a cancel now is the user's.
+    // A cancel that is not the time running out is the user's: said so, whatever was found.
     if (cancel_.load() != 0 && !plazo.Vencido()) {
       resultado = Comunicaciones(8);
       exito = false;
