@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "devices/lista_protocolos.h"
+#include "devices/lista_puertos_serie.h"
 #include "platform/dialog.h"
 #include "platform/property_sheet.h"
 #include "platform/serial.h"
@@ -89,25 +90,23 @@ class HerramientasReceptor : public uitest::VentanaPrincipalPrueba {
   void TearDown() override {
     Destruye_Ventana();
     platform::SetSerialDevicePatterns(patrones_);
-    Config().Puertos.At(0).Copia(guardado_);
-    Config().Puertos.Save();
+    Config().Puertos.ReplaceAll(guardado_);
   }
 
-  // File > Communication options: `ruta` typed in the port list, NMEA at 4800
-  // chosen, button `boton` pressed; the transfer dialog it opens must end by
-  // itself with box `id_caja` holding `caja`, which is answered OK; then the sheet's OK.
-  void Pulsa(const std::string& ruta, int boton, int id_caja, const std::string& caja) {
-    guitest::DialogScript guion;
-    guion.Act(kHojaOpciones, [&](platform::Dialog& hoja) {
-      ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
-      platform::Dialog* pagina = platform::SheetPage(hoja, 0);
-      ASSERT_NE(pagina, nullptr);
-      pagina->SetItemText(1017, ruta);
-      guitest::ChooseInCombo(*pagina, 1018, "NMEA");
-      guitest::ChooseInCombo(*pagina, 1019, "4800");
-      pagina->Press(boton);
-      hoja.Press(platform::kIdOk);
-    });
+  // On the communication page of `hoja`: `ruta` typed in the port list, NMEA
+  // at 4800 chosen, and button `boton` pressed.
+  static void Escribe_Y_Pulsa(platform::Dialog& hoja, const std::string& ruta, int boton) {
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
+    platform::Dialog* pagina = platform::SheetPage(hoja, 0);
+    ASSERT_NE(pagina, nullptr);
+    pagina->SetItemText(1017, ruta);
+    guitest::ChooseInCombo(*pagina, 1018, "NMEA");
+    guitest::ChooseInCombo(*pagina, 1019, "4800");
+    pagina->Press(boton);
+  }
+  // The transfer dialog must end by itself, with box `id_caja` holding `caja`,
+  // which is answered OK.
+  static void Espera_Fin(guitest::DialogScript& guion, int id_caja, const std::string& caja) {
     guion.Act(kPlantillaTransferencia, [](platform::Dialog& d) {
       EXPECT_TRUE(testenv::WaitUntil([&] {
         d.Windows().RunUntilIdle();
@@ -115,6 +114,15 @@ class HerramientasReceptor : public uitest::VentanaPrincipalPrueba {
       })) << "the dialog is still open: \"" << d.Describe() << "\"";
     });
     guion.Press(id_caja, caja, platform::kIdOk);
+  }
+  // File > Communication options: Escribe_Y_Pulsa, then Espera_Fin, then the sheet's OK.
+  void Pulsa(const std::string& ruta, int boton, int id_caja, const std::string& caja) {
+    guitest::DialogScript guion;
+    guion.Act(kHojaOpciones, [&](platform::Dialog& hoja) {
+      Escribe_Y_Pulsa(hoja, ruta, boton);
+      hoja.Press(platform::kIdOk);
+    });
+    Espera_Fin(guion, id_caja, caja);
     ASSERT_TRUE(principal_->Comando(kComandoOpcionesGps, DString()));
     guion.Verify();
   }
@@ -170,6 +178,34 @@ TEST_F(HerramientasReceptor, AutoDetectFindsTheReceiverAtTheTypedPath) {
   EXPECT_STREQ(c.dispositivo.Text(), receptor.Ruta().c_str());
   EXPECT_STREQ(c.nombre_protocolo.Text(), "NMEA");
   EXPECT_EQ(c.baudios, 4800);
+}
+
+// Test on the second source's own sheet (opened from the first source's page)
+// tested the first source. It tests the source of its page.
+TEST_F(HerramientasReceptor, TestOnTheSecondSourcesSheetTestsThatSource) {
+  ReceptorEnPty receptor(ReceptorEnPty::kConFix);
+  Pon_Dispositivo(Config().Puertos.At(0), "/dev/tarvolin-gps");
+  Config().Puertos.Save();
+  guitest::DialogScript guion;
+  guion.Act(kHojaOpciones, [&](platform::Dialog& hoja) {
+    ASSERT_TRUE(platform::SheetSelectPage(hoja, 0));
+    platform::Dialog* pagina = platform::SheetPage(hoja, 0);
+    ASSERT_NE(pagina, nullptr);
+    pagina->Press(1141);  // a second source
+    pagina->Press(1146);  // its sheet
+    hoja.Press(platform::kIdOk);
+  });
+  guion.Act(kHojaSegundaFuente, [&](platform::Dialog& hoja) {
+    Escribe_Y_Pulsa(hoja, receptor.Ruta(), kBotonPrueba);
+    hoja.Press(platform::kIdOk);
+  });
+  Espera_Fin(guion, kCajaPrograma,
+             "The receiver at " + receptor.Ruta() + " answers in NMEA at 4800 baud, with a fix.");
+  ASSERT_TRUE(principal_->Comando(kComandoOpcionesGps, DString()));
+  guion.Verify();
+  ASSERT_TRUE(Config().Puertos.Existe(1));
+  EXPECT_STREQ(Config().Puertos.At(1).dispositivo.Text(), receptor.Ruta().c_str());
+  EXPECT_STREQ(Config().Puertos.At(0).dispositivo.Text(), "/dev/tarvolin-gps");
 }
 
 }  // namespace
