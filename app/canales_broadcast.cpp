@@ -23,8 +23,11 @@ namespace {
 
 constexpr char kNombreProtocolo[] = "Tarvo-Broadcast";
 
-// The list's error with the language entry that says what was wrong.
-DString Error_Lista(int entrada) { return LanguageText("ZarerADE", 302) + " " + LanguageText("ZarerADE", entrada); }
+// An answer that is not the channel list: what failed and what to do.
+DString Sin_Lista(const DString& servidor) {
+  return Palabras_Servidor_Seguimiento(NetFailure::kAnswer, servidor, false) + " " +
+         LanguageText("Comunicaciones", 171);
+}
 
 // The non-empty pieces of `texto` between any of the separator bytes.
 void Trozos(const char* texto, const char* separadores, Vector<DString>& out) {
@@ -61,31 +64,28 @@ bool Tarea_Descarga(void* datos, DString& error, TMonitorProc* monitor) {
 
 }  // namespace
 
-bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids, Vector<DString>& nombres,
-                       DString& error) {
+bool Lee_Lista_Canales(const DString& texto, const DString& servidor, int64_t ahora, Vector<DString>& ids,
+                       Vector<DString>& nombres, DString& error) {
   Vector<DString> lineas;
   Trozos(texto.Text(), "\r\n", lineas);
-  if (lineas.Count() < 1 || std::strcmp(lineas[0].Text(), "channel_list_version=2") != 0) {
-    error = Error_Lista(331);
-    return false;
-  }
-  if (lineas.Count() < 2) {
-    error = LanguageText("ZarerADE", 302);
+  if (lineas.Count() < 2 || std::strcmp(lineas[0].Text(), "channel_list_version=2") != 0) {
+    error = Sin_Lista(servidor);
     return false;
   }
   const char* fecha = lineas[1].Text();
   constexpr size_t kPrefijo = sizeof "fecha=" - 1;
   char* fin = nullptr;
   errno = 0;
-  const long long servidor = std::strncmp(fecha, "fecha=", kPrefijo) == 0 ? std::strtoll(fecha + kPrefijo, &fin, 10) : 0;
+  const long long hora_servidor =
+      std::strncmp(fecha, "fecha=", kPrefijo) == 0 ? std::strtoll(fecha + kPrefijo, &fin, 10) : 0;
   // A time that is not a whole number is as wrong as a missing one.
   if (fin == nullptr || fin == fecha + kPrefijo || *fin != '\0' || errno != 0) {
-    error = Error_Lista(332);
+    error = Sin_Lista(servidor);
     return false;
   }
-  if (std::fabs(static_cast<double>(ahora) - static_cast<double>(servidor)) > kDesfaseMaximo) {
+  if (std::fabs(static_cast<double>(ahora) - static_cast<double>(hora_servidor)) > kDesfaseMaximo) {
     TTemps t;
-    t.FromSeconds(static_cast<double>(servidor));
+    t.FromSeconds(static_cast<double>(hora_servidor));
     DString cuando;
     t.DateMonTimeText(cuando, true);
     error = LanguageText("ZarerADE", 303) + " " + cuando;
@@ -118,7 +118,7 @@ bool Descarga_Canales(Vector<DString>& ids, Vector<DString>& nombres, DString& e
     }
     return false;
   }
-  return Lee_Lista_Canales(d->texto, platform::NowUtcMillis() / 1000, ids, nombres, error);
+  return Lee_Lista_Canales(d->texto, web, platform::NowUtcMillis() / 1000, ids, nombres, error);
 }
 
 const char* const kSinServidorSeguimiento =

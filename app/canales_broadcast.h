@@ -21,13 +21,15 @@ class TVisor_Tarvolin_Comun;
 // The largest difference allowed between the device clock and the server's (s).
 constexpr double kDesfaseMaximo = 300.0;
 
-// Checks and splits an answer of the list given the device's UTC time `ahora`
-// (s since 1970). False with the reason when the version is not 2, a line is
-// missing, the time is not "fecha=" and a whole number, or the clocks differ by
-// more than kDesfaseMaximo; the lists are then untouched. A line with fewer than
-// two fields is skipped; fields after the name are ignored.
-bool Lee_Lista_Canales(const DString& texto, int64_t ahora, Vector<DString>& ids, Vector<DString>& nombres,
-                       DString& error);
+// Checks and splits an answer of the list from `servidor` (the web host as the
+// user gave it) given the device's UTC time `ahora` (s since 1970). False with
+// the reason when the clocks differ by more than kDesfaseMaximo, or, in words
+// that name the server and what to do, when the answer is not the list (the
+// version is not 2, a line is missing, the time is not "fecha=" and a whole
+// number); the lists are then untouched. A line with fewer than two fields is
+// skipped; fields after the name are ignored.
+bool Lee_Lista_Canales(const DString& texto, const DString& servidor, int64_t ahora, Vector<DString>& ids,
+                       Vector<DString>& nombres, DString& error);
 // Downloads the list as a slow task and reads it against the installed clock.
 // `autoridades`: the PEM bundle the https peer is checked against ("" = the
 // system's).

@@ -65,7 +65,8 @@ struct TDescargaBalizasTracks {
 
 // Order 25: which port talks, at which rate, in which protocol.
 struct ResultadoAutodetect {
-  int puerto = 0;       // 0-based: "COM" + (puerto + 1)
+  int puerto = 0;       // 0-based: "COM" + (puerto + 1); PUERTO_RUTA for a device named by its path
+  DString ruta;         // the device's path
   DString protocolo;    // "NMEA" or "Sirf"
   int baudios = 0;
   uint8_t encontrado = 0;

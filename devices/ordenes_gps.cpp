@@ -98,20 +98,20 @@ bool Orden_Envia_Punto(platform::WinHandle propietario, int indice_config) {
   return Orden_Generica(propietario, kOrdenEsperaPosicion, nullptr, indice_config);
 }
 
-bool Orden_Autodetecta(platform::WinHandle propietario, int& puerto, DString& protocolo, int& baudios,
+bool Orden_Autodetecta(platform::WinHandle propietario, DString& ruta, DString& protocolo, int& baudios,
                        DString& mensaje) {
   ResultadoAutodetect r;
   Orden_Generica(propietario, kOrdenAutodetecta, &r, 0);
   mensaje = r.mensaje;
   if (r.encontrado == 0) return false;
-  puerto = r.puerto;
+  ruta = r.ruta;
   protocolo = r.protocolo;
   baudios = r.baudios;
   return true;
 }
 
-bool Orden_Prueba_Conexion(platform::WinHandle propietario, void* datos) {
-  Orden_Generica(propietario, kOrdenPruebaConexion, datos, 0);
+bool Orden_Prueba_Conexion(platform::WinHandle propietario, void* datos, int indice_config) {
+  Orden_Generica(propietario, kOrdenPruebaConexion, datos, indice_config);
   return false;
 }
 

@@ -24,12 +24,14 @@ bool Orden_Prueba_Tiempo_Real(platform::WinHandle propietario);
 // Waits for a valid position when the main source's protocol can send one; true
 // without waiting when it cannot.
 bool Orden_Envia_Punto(platform::WinHandle propietario, int indice_config);
-// The port, protocol ("NMEA" or "Sirf") and rate of a talking receiver; the
+// The device path, protocol ("NMEA" or "Sirf") and rate of a talking receiver
+// (the device the first source names by its path is listened to first); the
 // message is always given, the rest only when one was found (true).
-bool Orden_Autodetecta(platform::WinHandle propietario, int& puerto, DString& protocolo, int& baudios,
+bool Orden_Autodetecta(platform::WinHandle propietario, DString& ruta, DString& protocolo, int& baudios,
                        DString& mensaje);
-// Connects and shows the identification until the user closes the dialog; false.
-bool Orden_Prueba_Conexion(platform::WinHandle propietario, void* datos);
+// Tests source `indice_config`: connects and reads for a few seconds, then the
+// dialog says what answered (protocol, rate, a fix or not) or why nothing did; false.
+bool Orden_Prueba_Conexion(platform::WinHandle propietario, void* datos, int indice_config);
 
 // Any order, for device commands.
 bool Orden_Generica(platform::WinHandle propietario, OrdenGPS orden, void* datos, int indice_config);

@@ -1,5 +1,6 @@
 #include "devices/thread_comm.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "elements/balizas.h"
 #include "elements/ruta.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/serial.h"
 #include "services/config.h"
 #include "services/idioma.h"
 #include "tracks/vol_gps.h"
@@ -80,6 +83,38 @@ DString Texto_Diferencia_Reloj(const TDatosGPSActual& fix) {
   return t;
 }
 
+// Sets the order's cancel flag once its time is up, unless the order ends
+// first: a wait on a device that never answers then ends like a cancel.
+class TPlazo : public TThreadQJX {
+ public:
+  TPlazo(TCancelacion& cancel, int ms) : TThreadQJX("TPlazo"), cancel_(cancel), ms_(static_cast<uint32_t>(ms)) {
+    Start();
+  }
+  ~TPlazo() override {
+    fin_.Set();
+    if (handle.joinable()) handle.join();
+  }
+  void Run() override {
+    if (fin_.Wait(ms_) != SyncEvent::kTimeout) return;
+    vencido_ = true;
+    cancel_.store(1);
+  }
+  bool Vencido() const { return vencido_.load(); }
+
+ private:
+  TCancelacion& cancel_;
+  const uint32_t ms_;
+  SyncEvent fin_;
+  std::atomic<bool> vencido_{false};
+};
+
+// A language text with its "%s" replaced by each argument in turn.
+DString Formato(int entrada, std::initializer_list<const char*> argumentos) {
+  DString t = Comunicaciones(entrada);
+  for (const char* a : argumentos) t = FormatLanguageText(t.Text(), a);
+  return t;
+}
+
 }  // namespace
 
 TThreadComm::TThreadComm(OrdenGPS orden, void* datos, int indice_config, std::shared_ptr<TEventoGPS> evento)
@@ -111,8 +146,8 @@ T& TThreadComm::Datos() const {
 }
 
 void TThreadComm::Run() {
+  if (orden_ == kOrdenPruebaConexion) return Prueba_Conexion();
   if (orden_ != kOrdenAutodetecta && Conecta() == 0) return;
-  if (orden_ == kOrdenPruebaConexion) return;
   DString resultado;
   bool fallo = false;
   if (orden_ < kOrdenEnviaBalizas || orden_ > kOrdenAutodetecta) {
@@ -129,17 +164,21 @@ void TThreadComm::Run() {
       // Switching off is a courtesy; the order's result stands.
     }
   }
+  Cierra_Enlace();
+  Envia_Texto(evento_.get(), MSG_COMM_FIN, resultado.Text(), fallo ? 0 : 1);
+}
+
+void TThreadComm::Cierra_Enlace() {
   try {
     if (protocolo_ != nullptr) protocolo_->Desconecta();
     puerto_.Cierra_Puerto();
   } catch (...) {
+    // The order's result stands whatever the closing does.
   }
-  Envia_Texto(evento_.get(), MSG_COMM_FIN, resultado.Text(), fallo ? 0 : 1);
 }
 
-int TThreadComm::Conecta() {
+bool TThreadComm::Conecta_Puerto(DString& texto) {
   TErrorPr error;
-  DString texto;
   int r = 0;
   const bool excepcion = Captura(
       1,
@@ -151,17 +190,90 @@ int TThreadComm::Conecta() {
       texto);
   if (!excepcion && r != 0) {
     Envia_Texto(evento_.get(), MSG_COMM_CONECTADO, identificacion_.Text());
-    return 1;
+    return true;
   }
   if (!excepcion) texto = error.message;
   identificacion_.Clear();
-  try {
-    if (protocolo_ != nullptr) protocolo_->Desconecta();
-    puerto_.Cierra_Puerto();
-  } catch (...) {
-  }
+  Cierra_Enlace();
+  return false;
+}
+
+int TThreadComm::Conecta() {
+  DString texto;
+  if (Conecta_Puerto(texto)) return 1;
   Envia_Texto(evento_.get(), MSG_COMM_ERROR_CONEXION, texto.Text());
   return 0;
+}
+
+void TThreadComm::Prueba_Conexion() {
+  DString resultado;
+  bool exito = false;
+  {
+    const TPlazo plazo(cancel_, kPlazoPruebaMs);
+    DString segundos;
+    segundos.AppendInt(kPlazoPruebaMs / 1000);
+    const DString dispositivo = Nombre_Dispositivo(config_);
+    if (Conecta_Puerto(resultado)) {
+      exito = Escucha_Prueba(resultado);
+    } else if (config_.puerto == PUERTO_RUTA &&
+               platform::GetPathKind(config_.dispositivo.Text(), true) == platform::PathKind::kNone) {
+      resultado = Formato(177, {dispositivo.Text()});
+    } else if (plazo.Vencido()) {
+      resultado = config_.puerto == PUERTO_POR_NOMBRE ? Formato(179, {segundos.Text()})
+                                                       : Formato(178, {dispositivo.Text(), segundos.Text()});
+    } else if (cancel_.load() == 0) {
+      // Another reason, in the port's or the protocol's words, and what to check.
+      if (!resultado.IsEmpty() && resultado.CharAt(resultado.Length() - 1) != '.') resultado += ".";
+      resultado += " ";
+      resultado += Comunicaciones(182);
+    }
+    // A cancel that is not the time running out is the user's: said so, whatever was found.
+    if (cancel_.load() != 0 && !plazo.Vencido()) {
+      resultado = Comunicaciones(8);
+      exito = false;
+    }
+  }
+  Cierra_Enlace();
+  Envia_Texto(evento_.get(), MSG_COMM_FIN, resultado.Text(), exito ? 1 : 0);
+}
+
+bool TThreadComm::Escucha_Prueba(DString& resultado) {
+  const DString donde = puerto_.DevicePath().IsEmpty() ? Nombre_Dispositivo(config_) : puerto_.DevicePath();
+  DString como = protocolo_->name;
+  if (puerto_.BaudRate() > 0) {
+    DString baudios;
+    baudios.AppendInt(puerto_.BaudRate());
+    como = Formato(180, {protocolo_->name.Text(), baudios.Text()});
+  }
+  if (protocolo_->Admite_Envio_Punto() == 0) {
+    resultado = Formato(176, {donde.Text(), como.Text()});
+    return true;
+  }
+  // Positions until one has a fix, or the time is up: the receiver answered either way.
+  bool fijo = false;
+  while (!fijo && cancel_.load() == 0) {
+    LoteDatosGPSActual lote;
+    TErrorPr error;
+    int r = 0;
+    DString lanzado;
+    if (Captura(2, [&] { r = protocolo_->Pregunta_Datos_Actual(lote, puerto_, cancel_, 0, error); }, lanzado))
+      error = TErrorPr(TErrorPr::kNotOffered, lanzado.Text());
+    if (r != 0) {
+      fijo = lote.Actual().fix_valid != 0;
+    } else if (cancel_.load() != 0) {
+      break;
+    } else if (error.message.IsEmpty()) {
+      // A protocol that reads no positions: its answer is all there is.
+      resultado = Formato(176, {donde.Text(), como.Text()});
+      return true;
+    } else if (error.code == TErrorPr::kNotOffered) {
+      // Bytes that are not this protocol's, or the device gone.
+      resultado = Formato(181, {donde.Text(), protocolo_->name.Text(), error.message.Text()});
+      return false;
+    }
+  }
+  resultado = Formato(fijo ? 174 : 175, {donde.Text(), como.Text()});
+  return true;
 }
 
 void TThreadComm::Ejecuta_Orden(DString& resultado) {
@@ -333,59 +445,76 @@ bool Es_Trafico_SiRF(const char* datos, int n) {
   return altos >= 4 && a0 && a2;
 }
 
-void TThreadComm::Anuncia_Puerto(int numero, int baudios) {
-  DString com = Nombre_Puerto_Serie(numero);
+void TThreadComm::Anuncia_Puerto(const DString& nombre, int baudios) {
+  DString com = nombre;
   com += "  ";
   com.AppendInt(baudios);
   Envia_Texto(evento_.get(), MSG_COMM_AUTODETECCION,
               FormatLanguageText(Comunicaciones(12).Text(), com.Text()).Text());
 }
 
+namespace {
+constexpr int kBaudiosEscaneo[] = {4800, 9600, 19200};
+}  // namespace
+
+bool TThreadComm::Escucha_Puerto(const TConfigPuerto& config, int numero, int espera, ResultadoAutodetect& r) {
+  const DString nombre = numero == PUERTO_RUTA ? config.dispositivo : Nombre_Puerto_Serie(numero);
+  Anuncia_Puerto(nombre, kBaudiosEscaneo[0]);
+  TErrorPr error;
+  try {
+    if (AbrePuertoCOM(kBaudiosEscaneo[0], numero, puerto_, kBaudiosEscaneo[0], error, config) == 0) return false;
+  } catch (const TErrorPr&) {
+    return false;
+  }
+  for (size_t b = 0; b < std::size(kBaudiosEscaneo) && cancel_.load() == 0; ++b) {
+    DString bloque;
+    int n = 0;
+    try {
+      n = puerto_.Read(espera, bloque, 1000, true);
+    } catch (const TXErrorRScom&) {
+      break;
+    } catch (const TErrorPr&) {
+      break;
+    }
+    if (n > 0) {
+      const char* protocolo = nullptr;
+      if (Es_Trafico_NMEA(bloque.Text(), n)) protocolo = "NMEA";
+      else if (Es_Trafico_SiRF(bloque.Text(), n)) protocolo = "Sirf";
+      if (protocolo != nullptr) {
+        r.encontrado = 1;
+        r.puerto = numero;
+        r.ruta = puerto_.DevicePath();
+        r.protocolo = protocolo;
+        r.baudios = puerto_.BaudRate();
+        puerto_.Cierra_Puerto();
+        return true;
+      }
+    }
+    if (b + 1 == std::size(kBaudiosEscaneo)) break;
+    Anuncia_Puerto(nombre, kBaudiosEscaneo[b + 1]);
+    if (puerto_.Reabre_Puerto(kBaudiosEscaneo[b + 1], 0) == 0) break;
+  }
+  puerto_.Cierra_Puerto();
+  return false;
+}
+
 void TThreadComm::Autodetecta() {
   ResultadoAutodetect& r = Datos<ResultadoAutodetect>();
   r.encontrado = 0;
-  static constexpr int kBaudios[] = {4800, 9600, 19200};
+  // The device the user named by its path is listened to first, wherever it
+  // is (the device patterns need not give it), unless another program has it.
+  TConfigPuerto nombrado;
+  if (config_.puerto == PUERTO_RUTA && !config_.dispositivo.IsEmpty() &&
+      !platform::SerialDeviceHeldElsewhere(config_.dispositivo.Text()))
+    Pon_Dispositivo(nombrado, config_.dispositivo.Text());
   static constexpr int kEsperas[] = {500, 4000};
   for (const int espera : kEsperas) {
+    if (nombrado.puerto == PUERTO_RUTA && cancel_.load() == 0 && Escucha_Puerto(nombrado, PUERTO_RUTA, espera, r))
+      return;
     for (int numero = -1; numero <= 9 && cancel_.load() == 0; ++numero) {
       // Reading only, but only where a search may look: only that is told.
       if (!Puerto_Buscable(numero)) continue;
-      Anuncia_Puerto(numero, kBaudios[0]);
-      TErrorPr error;
-      TConfigPuerto nueva;
-      try {
-        if (AbrePuertoCOM(kBaudios[0], numero, puerto_, kBaudios[0], error, nueva) == 0) continue;
-      } catch (const TErrorPr&) {
-        continue;
-      }
-      for (size_t b = 0; b < std::size(kBaudios) && cancel_.load() == 0; ++b) {
-        DString bloque;
-        int n = 0;
-        try {
-          n = puerto_.Read(espera, bloque, 1000, true);
-        } catch (const TXErrorRScom&) {
-          break;
-        } catch (const TErrorPr&) {
-          break;
-        }
-        if (n > 0) {
-          const char* nombre = nullptr;
-          if (Es_Trafico_NMEA(bloque.Text(), n)) nombre = "NMEA";
-          else if (Es_Trafico_SiRF(bloque.Text(), n)) nombre = "Sirf";
-          if (nombre != nullptr) {
-            r.encontrado = 1;
-            r.puerto = numero;
-            r.protocolo = nombre;
-            r.baudios = puerto_.BaudRate();
-            puerto_.Cierra_Puerto();
-            return;
-          }
-        }
-        if (b + 1 == std::size(kBaudios)) break;
-        Anuncia_Puerto(numero, kBaudios[b + 1]);
-        if (puerto_.Reabre_Puerto(kBaudios[b + 1], 0) == 0) break;
-      }
-      puerto_.Cierra_Puerto();
+      if (Escucha_Puerto(TConfigPuerto(), numero, espera, r)) return;
     }
   }
   r.mensaje = Comunicaciones(62);

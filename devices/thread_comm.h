@@ -56,10 +56,21 @@ class TThreadComm : public TThreadQJX {
 
   // How often the wait for a track choice looks at the answer and the cancel flag.
   static constexpr int kPausaEleccionMs = 100;
+  // How long the connection test waits for a receiver to connect and send a position.
+  static constexpr int kPlazoPruebaMs = 6000;
 
  private:
   // The connection step: 1 connected, else the dialog has been told and 0.
   int Conecta();
+  // Disconnects the protocol and closes the port, whatever either throws.
+  void Cierra_Enlace();
+  // Opens the port and connects the protocol; false with the reason in `texto`.
+  bool Conecta_Puerto(DString& texto);
+  // Order 26: connects and reads what the receiver sends, all within a few
+  // seconds, and ends the order with what it found, or why not, in words.
+  void Prueba_Conexion();
+  // What the test found once connected: a success, or false with the reason.
+  bool Escucha_Prueba(DString& resultado);
   // Runs the order: `resultado` gets the text to show after it; a failure throws.
   void Ejecuta_Orden(DString& resultado);
   void Descarga_Tracks();
@@ -70,7 +81,10 @@ class TThreadComm : public TThreadQJX {
   // the key the user chose; throws the cancel error when the user refuses.
   int Elige_Track();
   void Autodetecta();
-  void Anuncia_Puerto(int numero, int baudios);
+  // Listens on one device of the scan (`config` names it) at each rate in turn;
+  // true when it talks a protocol the scan knows (`r` then says which).
+  bool Escucha_Puerto(const TConfigPuerto& config, int numero, int espera, ResultadoAutodetect& r);
+  void Anuncia_Puerto(const DString& nombre, int baudios);
   // Stamps the link's texts on a track (the protocol's name and code, the device's
   // identification, serial number and other text).
   void Sella(TVolGPS& track) const;

@@ -79,9 +79,11 @@ constexpr PalabrasFallo kPalabrasFallo[] = {
     {NetFailure::kCertificate, "Cert", 161},     {NetFailure::kTls, "No TLS", 162},
     {NetFailure::kTimeout, "Timeout", 163},      {NetFailure::kClosed, "Closed", 164},
     {NetFailure::kAnswer, "No ack", 165},        {NetFailure::kDowngrade, "No https", 172},
+    {NetFailure::kUnavailable, "Busy", 183},     {NetFailure::kForeignAnswer, "Not svc", 184},
 };
 constexpr PalabrasFallo kOtroFallo = {NetFailure::kOther, "Err", 167};
 constexpr int kLoginRechazado = 166;
+constexpr int kLoginRechazadoPorque = 185;  // the service's own reason given
 constexpr int kSinLista = 170;  // the channel list did not come
 constexpr int kFinApagado = 168;   // a fatal error: sending is off
 constexpr int kFinRetenidos = 169;  // a failed send: the positions wait
@@ -94,9 +96,9 @@ const PalabrasFallo& Palabras(NetFailure kind) {
 
 }  // namespace
 
-bool Sin_Conexion(NetFailure kind) {
+bool Reintentable(NetFailure kind) {
   return kind == NetFailure::kHostNotFound || kind == NetFailure::kRefused || kind == NetFailure::kTimeout ||
-         kind == NetFailure::kClosed;
+         kind == NetFailure::kClosed || kind == NetFailure::kUnavailable || kind == NetFailure::kForeignAnswer;
 }
 
 namespace {
@@ -163,9 +165,15 @@ DString Palabras_Servidor_Seguimiento(NetFailure kind, const DString& servidor, 
 }
 
 DString TThreadEnvioPuntosMLP::Palabras_Fallo(int fin) const {
-  DString texto = login_rechazado_
-                      ? FormatLanguageText(LanguageText("Comunicaciones", kLoginRechazado).Text(), servidor_fallo_.Text())
-                      : Palabras_Servidor_Seguimiento(fallo_, servidor_fallo_, true);
+  DString texto;
+  if (!login_rechazado_) {
+    texto = Palabras_Servidor_Seguimiento(fallo_, servidor_fallo_, true);
+  } else {
+    texto = FormatLanguageText(
+        LanguageText("Comunicaciones", motivo_rechazo_.IsEmpty() ? kLoginRechazado : kLoginRechazadoPorque).Text(),
+        servidor_fallo_.Text());
+    if (!motivo_rechazo_.IsEmpty()) texto = FormatLanguageText(texto.Text(), motivo_rechazo_.Text());
+  }
   texto += " ";
   texto += LanguageText("Comunicaciones", fin);
   return texto;
@@ -385,10 +393,12 @@ bool TThreadEnvioPuntosMLP::Login(DString& error) {
     // A stop is no failure of the login.
     if (stop_) return false;
     Fallo(http.Failure().kind, web, http.Failure().detail);
-    if (!Sin_Conexion(fallo_)) Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
+    if (!Reintentable(fallo_)) Error_Fatal(Con_Detalle(error, detalle_fallo_), Palabras_Fallo(kFinApagado));
     return false;
   }
-  bool good = false, id_distinto = false;
+  // Only an answer of the service (one of its items in it) can refuse the login.
+  bool good = false, id_distinto = false, del_servicio = false;
+  DString motivo;
   uint32_t login = 0;
   DString resto(answer);
   resto.ReplaceChar('\r', '&');
@@ -408,16 +418,27 @@ bool TThreadEnvioPuntosMLP::Login(DString& error) {
     value.Trim();
     if (key.Compare("ERROR") == 0) {
       error = value;
+      motivo = value;
       good = false;
+      del_servicio = true;
     } else if (key.Compare("imei") == 0) {
       const long long v = std::strtoll(value.Text(), nullptr, 10);
       login = v > 0 && v <= 0xFFFFFFFFLL ? static_cast<uint32_t>(v) : 0;
       good = login != 0;
       if (!good) error = "Error parsing Tarvolin login.";
+      del_servicio = true;
     } else if (key.Compare("id") == 0) {
       // Another device's identifier: the answer is not ours.
       if (value.Compare(id) != 0) id_distinto = true;
+      del_servicio = true;
     }
+  }
+  if (!del_servicio) {
+    // A page of another kind (a network's sign-in page answers every address
+    // until the user signs in): tried again at the next sending time.
+    error = "The login answer is not the tracking service's.";
+    Fallo(NetFailure::kForeignAnswer, web);
+    return false;
   }
   if (id_distinto) {
     good = false;
@@ -426,6 +447,7 @@ bool TThreadEnvioPuntosMLP::Login(DString& error) {
   if (!good || login == 0) {
     if (error.IsEmpty()) error = "Error parsing Tarvolin login.";
     login_rechazado_ = true;
+    if (!id_distinto) motivo_rechazo_ = Sin_Secretos(motivo);
     Fallo(NetFailure::kAnswer, web);
     Error_Fatal(error, Palabras_Fallo(kFinApagado));
     return false;

@@ -18,15 +18,18 @@
 // stay in the ring, and batches are still handed over while a send waits. At
 // most 72 records go in one frame (63 in a mixed frame, which carries fixes
 // without altitude as records of type 3), several frames oldest first. The ring holds 1000 records; past that the oldest are dropped and the
-// drop is logged. A login the service refuses (an "ERROR" item, an answer without
-// a login id, an "id" other than the one sent, an HTTP error, a certificate that
-// does not verify) is fatal: sending is switched off and the thread ends with
-// its error message for the viewer. A login server that cannot be reached (not
-// found, refused, silent, cut) is tried again at each sending time, as a failed
-// send is, the positions kept.
+// drop is logged. A login the service refuses (an "ERROR" item, whose reason
+// the user is told, an answer of the service without a login id, an "id" other
+// than the one sent, an HTTP error other than a server error, a certificate
+// that does not verify) is fatal: sending is switched off and the thread ends
+// with its error message for the viewer. A login server that cannot be reached
+// (not found, refused, silent, cut), that is not ready (a server error) or that
+// answers with a page that is not the service's (a network's sign-in page) is
+// tried again at each sending time, as a failed send is, the positions kept.
 //
 // Failures are said in words: the status word after a failed send names what
-// failed ("No host", "Refused", "Cert", "No TLS", "Timeout", "Closed", "No ack"),
+// failed ("No host", "Refused", "Cert", "No TLS", "Timeout", "Closed", "No ack",
+// "Busy", "Not svc"),
 // and the user is told once, through the notice sink, what happened and where
 // to mend it (the options' Live tracking page), until a send succeeds; a fatal
 // error's words are the viewer's (Aviso). The log keeps the error text with the
@@ -140,14 +143,16 @@ class TThreadEnvioPuntosMLP : public TThreadQJX, public TEmisorPosiciones {
   // refused login), the server, the reason; and the kind the user was last told.
   NetFailure fallo_ = NetFailure::kNone;
   bool login_rechazado_ = false;
+  DString motivo_rechazo_;  // the service's own words for a refused login
   DString servidor_fallo_, detalle_fallo_;
   NetFailure avisado_ = NetFailure::kNone;
 };
 
-// No connection could be made (yet): the server may come up or the network come
-// back, so the exchange is tried again. The others (a certificate, a peer
-// without TLS, an answer that is not the service's) stay as they are.
-bool Sin_Conexion(NetFailure kind);
+// The exchange is tried again: no connection could be made (yet), the server
+// is not ready, or a page that is not the service's stood in for it (the
+// server may come up, the network come back, the user sign in to it). The
+// others (a certificate, a peer without TLS, a refusal) stay as they are.
+bool Reintentable(NetFailure kind);
 // The user's words for a failed exchange with the live-tracking server
 // `servidor` (as the user gave it): what failed and where to mend it.
 // `posiciones`: it carried positions (a login, a send); else it fetched the

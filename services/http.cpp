@@ -308,6 +308,8 @@ bool HttpConnection::Transfer(const char* url, bool post, const char* body, Sink
   if (r.failure == F::kStatus) {
     failure_.detail = "HTTP ";
     failure_.detail.AppendInt(static_cast<int>(r.status));
+    // A server error: the server is there but not ready (starting, overloaded).
+    if (r.status >= 500 && r.status <= 599) failure_.kind = NetFailure::kUnavailable;
   }
   switch (r.failure) {
     case F::kNone:

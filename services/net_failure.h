@@ -15,6 +15,8 @@ enum class NetFailure {
   kTimeout,       // no connection or no answer within the time-out
   kClosed,        // the peer closed or cut the connection before answering
   kAnswer,        // the peer answered, but not as asked (an HTTP error status)
+  kUnavailable,   // the peer answered that it cannot serve now (an HTTP 5xx status)
+  kForeignAnswer, // the answer is not the service's (a network's sign-in page in its place)
   kDowngrade,     // an https exchange was sent on to plain http, and refused
   kCancelled,     // the caller stopped it
   kOther,

@@ -95,9 +95,9 @@ void Elige_Fila(Dialog& d, int fila) {
 
 // A device path typed in the port list instead of a row chosen: that device
 // becomes the port, kept by its path, whether it is plugged in yet or not
-// (when not, the user hears that it is read as soon as it is there). False,
-// with a message, for a text that names no device path.
-bool Puerto_Escrito(Dialog& d) {
+// (when not, and `avisa_ausente`, the user hears that it is read as soon as it
+// is there). False, with a message, for a text that names no device path.
+bool Puerto_Escrito(Dialog& d, bool avisa_ausente) {
   const platform::ComboBox& c = *d.Control<platform::ComboBox>(kPuerto);
   const std::string texto = c.Text();
   TConfigPuerto& config = Configuracion(d);
@@ -117,7 +117,7 @@ bool Puerto_Escrito(Dialog& d) {
   Guarda();
   Llena_Puertos(d);
   platform::FileStatus st;
-  if (!platform::GetFileStatus(texto.c_str(), &st)) {
+  if (avisa_ausente && !platform::GetFileStatus(texto.c_str(), &st)) {
     const DString aviso = FormatLanguageText(LanguageText("ZarerADE", 367).Text(), texto.c_str());
     platform::MessageBox(d.Windows(), d.Handle(), aviso.Text(), Texto_Dialogo("ZarerADE", 1), kIconoInformacion);
   }
@@ -177,21 +177,23 @@ void Muestra_Segunda(Dialog& d) {
   d.EnableItem(kAbreSegunda, hay);
 }
 
+// The search and the test run on what the page shows: a path typed and not
+// taken yet is taken first (it is the device they try).
 void Autodetecta(Dialog& d) {
-  int puerto = 0, baudios = 0;
-  DString protocolo, mensaje;
-  if (!Orden_Autodetecta(d.Handle(), puerto, protocolo, baudios, mensaje)) {
+  if (!Puerto_Escrito(d, false)) return;
+  int baudios = 0;
+  DString ruta, protocolo, mensaje;
+  if (!Orden_Autodetecta(d.Handle(), ruta, protocolo, baudios, mensaje)) {
     if (!mensaje.IsEmpty())
       platform::MessageBox(d.Windows(), d.Handle(), mensaje.Text(), Texto_Dialogo("ZarerADE", 1), kIconoError);
     return;
   }
-  const std::string ruta = platform::SerialDevicePath(puerto);
   DString texto = LanguageText("Comunicaciones", 61);
-  texto += ruta.c_str();
+  texto += ruta;
   platform::MessageBox(d.Windows(), d.Handle(), texto.Text(), Texto_Dialogo("ZarerADE", 1), kIconoInformacion);
   TConfigPuerto& config = Configuracion(d);
   config.baudios = baudios;
-  Pon_Dispositivo(config, ruta.c_str());
+  Pon_Dispositivo(config, ruta.Text());
   config.nombre_protocolo = protocolo;
   Llena_Puertos(d);
   Llena_Protocolos(d);
@@ -238,7 +240,9 @@ intptr_t Comando(Dialog& d, int id, int codigo) {
   switch (id) {
     case kOpcionesGps: Dialogo_Opciones_GPS(Indice(d)); return 1;
     case kAutodetecta: Autodetecta(d); return 1;
-    case kPrueba: Orden_Prueba_Conexion(d.Handle(), nullptr); return 1;
+    case kPrueba:
+      if (Puerto_Escrito(d, false)) Orden_Prueba_Conexion(d.Handle(), nullptr, Indice(d));
+      return 1;
     case kSegunda: Segunda_Fuente(d); return 1;
     case kAbreSegunda: Abre_Segunda(d); return 1;
     default: return 0;
@@ -271,7 +275,7 @@ intptr_t Pagina_Comunicaciones(Dialog& d, Message& m) {
     }
     return 1;
   }
-  if (paginas_opciones::CodigoNotificacion(m) == platform::kPageKillActive) return Puerto_Escrito(d) ? 0 : 1;
+  if (paginas_opciones::CodigoNotificacion(m) == platform::kPageKillActive) return Puerto_Escrito(d, true) ? 0 : 1;
   if (m.code != platform::kMsgCommand) return 0;
   return Comando(d, platform::CommandId(m), platform::CommandCode(m));
 }

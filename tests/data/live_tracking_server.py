@@ -20,8 +20,9 @@ Prints "PORT <n>" once it listens, then serves one of two roles:
 
   --role script the live-tracking service: --script names a JSON file that
                 maps a path ("/login.php") to its answers in order, the last
-                repeating; an answer is a text, or {"body": text, "stall": s}
-                to wait s seconds first. A path without answers gets 404. Each
+                repeating; an answer is a text, or {"body": text, "stall": s,
+                "status": n} to wait s seconds first and answer with HTTP
+                status n (200 unless given). A path without answers gets 404. Each
                 request is logged as "GET <path and query>".
 
 --port listens at that port (a server that comes up where the client already
@@ -170,12 +171,14 @@ class ScriptHandler(http.server.BaseHTTPRequestHandler):
         if not answers:
             self.send_error(404)
             return
+        status = 200
         if isinstance(answer, dict):
             time.sleep(answer.get("stall", 0))
+            status = answer.get("status", 200)
             answer = answer.get("body", "")
         body = answer.encode("utf-8", "surrogateescape")
-        self.send_response(200)
-        self.send_header("Content-Type", "text/plain")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html" if body.lstrip().startswith(b"<") else "text/plain")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:

@@ -225,7 +225,7 @@ TEST_F(DialogoConDispositivo, FrontalesSinVentana) {
   DString id, otro, serie, extra;
   EXPECT_TRUE(Orden_Identifica(0, id, otro, serie, extra));
   EXPECT_STREQ(id.Text(), "NMEA");
-  EXPECT_FALSE(Orden_Prueba_Conexion(0, nullptr));
+  EXPECT_FALSE(Orden_Prueba_Conexion(0, nullptr, 0));
   // The main source speaks NMEA: its first valid fix ends the wait.
   EXPECT_TRUE(Orden_Envia_Punto(0, 0));
 }

@@ -494,13 +494,16 @@ TEST(TraficoPuerto, NMEAOBinario) {
   EXPECT_FALSE(Es_Trafico_SiRF(sirf.data(), 20));  // three high bytes
 }
 
-TEST_F(Transferencia, Orden26_SoloConectaYGuardaElPuerto) {
+// The connection test ends by itself: connected, then the receiver's answer
+// in words, the port closed again.
+TEST_F(Transferencia, Orden26_ConectaYDiceLoQueContesta) {
   DispositivoPty gps;
   gps.Repite({kGGA}, 100);
   Puertos({&gps});
   const auto hilo = Corre(kOrdenPruebaConexion, nullptr, Configuracion(0, "NMEA"));
-  EXPECT_EQ(grabador_->Codigos(), (std::vector<uint32_t>{MSG_COMM_CONECTADO}));
-  EXPECT_TRUE(hilo->Puerto().IsOpen());
+  EXPECT_EQ(grabador_->Codigos().front(), MSG_COMM_CONECTADO);
+  Fin_Esperado(true, "The receiver at " + gps.Ruta() + " answers in NMEA at 4800 baud, with a fix.");
+  EXPECT_FALSE(hilo->Puerto().IsOpen());
 }
 
 TEST_F(Transferencia, FallosDeConexionYOrdenDesconocida) {

@@ -383,16 +383,16 @@ TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
     std::string respuesta;
     uint32_t id;          // 0: fatal
     const char* mensaje;  // of a fatal error
+    const char* motivo;   // the service's own, in the user's box
   };
   const std::string propio = std::string("&id=") + kDispositivo;
   const Caso casos[] = {
-      {"imei=77&ERROR=late&x=1", 0, "MLP sending err: late"},
-      {"ERROR=early\r\nimei=78", 78, ""},
-      {"imei=79\nlogin=who" + propio, 79, ""},
-      {"ERROR=No account", 0, "MLP sending err: No account"},
-      {"imei=80&id=somebody-else", 0, "MLP sending err: id not equal"},
-      {"welcome=1&other", 0, "MLP sending err: Error parsing Tarvolin login."},
-      {"imei=0", 0, "MLP sending err: Error parsing Tarvolin login."},
+      {"imei=77&ERROR=late&x=1", 0, "MLP sending err: late", "late"},
+      {"ERROR=early\r\nimei=78", 78, "", ""},
+      {"imei=79\nlogin=who" + propio, 79, "", ""},
+      {"ERROR=No account", 0, "MLP sending err: No account", "No account"},
+      {"imei=80&id=somebody-else", 0, "MLP sending err: id not equal", ""},
+      {"imei=0", 0, "MLP sending err: Error parsing Tarvolin login.", ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.respuesta);
@@ -412,7 +412,11 @@ TEST_F(EnvioMlp, LoginAnswersDecideTheLoginIdOrAFatalError) {
       ASSERT_TRUE(testenv::WaitUntil([&] { return e->Terminado(); }));
       EXPECT_EQ(e->Historia(), (std::vector<std::string>{"Thr", "Log..", "Log Err."}));
       EXPECT_STREQ(e->Mensaje_Error().Text(), c.mensaje);
-      EXPECT_EQ(e->Aviso().Text(), Palabras(166, "127.0.0.1:" + std::to_string(http_->port()), 168));
+      const std::string servidor = "127.0.0.1:" + std::to_string(http_->port());
+      if (*c.motivo == '\0')
+        EXPECT_EQ(e->Aviso().Text(), Palabras(166, servidor, 168));
+      else
+        EXPECT_STREQ(e->Aviso().Text(), FormatLanguageText(Palabras(185, servidor, 168).c_str(), c.motivo).Text());
       EXPECT_TRUE(e->Deshabilitado());
       EXPECT_FALSE(e->Puede_Enviar());
       EXPECT_FALSE(Config().GPRS_Sending_Enabled.Value());

@@ -55,7 +55,11 @@ class ListaCanales : public ::testing::Test {
 };
 
 TEST_F(ListaCanales, AnswersAreCheckedAgainstTheDeviceClockAndSplitIntoChannels) {
-  const std::string kError = "Error downloading index chanels from Internet.";
+  // An answer that is not the list is told as such, with what to do.
+  const std::string kNoLista =
+      "The live-tracking server example.org did not give the channel list: check that the web host in Options, on "
+      "the Live tracking page, is the tracking service's, and that this computer is online. Choose Follow a "
+      "broadcast channel again once it answers.";
   struct Caso {
     const char* que;
     std::string texto;
@@ -71,13 +75,13 @@ TEST_F(ListaCanales, AnswersAreCheckedAgainstTheDeviceClockAndSplitIntoChannels)
        "This PDA seems to have an incorrect time/date. The server time is this: 01-JUN-2024 09:54:59", {}, {}},
       {"301 s ahead", Lista(kAhora + 301, "1|A"), false,
        "This PDA seems to have an incorrect time/date. The server time is this: 01-JUN-2024 10:05:01", {}, {}},
-      {"version 3", "channel_list_version=3\r\nfecha=1717236000\r\n1|A", false, kError + " wrong version", {}, {}},
-      {"version in another case", "Channel_List_Version=2\r\nfecha=1717236000", false, kError + " wrong version", {}, {}},
-      {"empty answer", "", false, kError + " wrong version", {}, {}},
-      {"the version alone", "channel_list_version=2\r\n", false, kError, {}, {}},
-      {"no fecha", "channel_list_version=2\r\ndate=1717236000\r\n1|A", false, kError + " wrong date", {}, {}},
-      {"fecha not a number", "channel_list_version=2\r\nfecha=soon\r\n1|A", false, kError + " wrong date", {}, {}},
-      {"fecha with a tail", "channel_list_version=2\r\nfecha=1717236000x\r\n1|A", false, kError + " wrong date", {}, {}},
+      {"version 3", "channel_list_version=3\r\nfecha=1717236000\r\n1|A", false, kNoLista, {}, {}},
+      {"version in another case", "Channel_List_Version=2\r\nfecha=1717236000", false, kNoLista, {}, {}},
+      {"empty answer", "", false, kNoLista, {}, {}},
+      {"the version alone", "channel_list_version=2\r\n", false, kNoLista, {}, {}},
+      {"no fecha", "channel_list_version=2\r\ndate=1717236000\r\n1|A", false, kNoLista, {}, {}},
+      {"fecha not a number", "channel_list_version=2\r\nfecha=soon\r\n1|A", false, kNoLista, {}, {}},
+      {"fecha with a tail", "channel_list_version=2\r\nfecha=1717236000x\r\n1|A", false, kNoLista, {}, {}},
       {"no channel line", Lista(kAhora, ""), true, "", {}, {}},
       {"a line without '|', a third field, an empty field", Lista(kAhora, "solo\r\n17|Alps|x\r\n18||Jura\r\n|\r\n"),
        true, "", {"17", "18"}, {"Alps", "Jura"}},
@@ -86,7 +90,8 @@ TEST_F(ListaCanales, AnswersAreCheckedAgainstTheDeviceClockAndSplitIntoChannels)
     Vector<DString> ids, nombres;
     ids.Add("antes");
     DString error;
-    EXPECT_EQ(Lee_Lista_Canales(DString(c.texto.c_str()), kAhora, ids, nombres, error), c.bien) << c.que;
+    EXPECT_EQ(Lee_Lista_Canales(DString(c.texto.c_str()), "example.org", kAhora, ids, nombres, error), c.bien)
+        << c.que;
     EXPECT_EQ(error.Text(), c.error) << c.que;
     if (c.bien) {
       EXPECT_EQ(Textos(ids), c.ids) << c.que;
@@ -314,8 +319,7 @@ TEST_F(Canales, ListsThatFailTheirChecksAreToldAndStartNothing) {
   } casos[] = {
       {Lista(kAhora - 301, "17|Alps"), Ca(),
        "This PDA seems to have an incorrect time/date. The server time is this: 01-JUN-2024 09:54:59"},
-      {"channel_list_version=1\r\nfecha=1717236000\r\n17|Alps", Ca(),
-       "Error downloading index chanels from Internet. wrong version"},
+      {"channel_list_version=1\r\nfecha=1717236000\r\n17|Alps", Ca(), "did not give the channel list"},
       // A peer the program does not trust is never read.
       {Lista(kAhora, "17|Alps"), *dir_ + "other.pem", ""},
       // An identifier the broadcast protocol refuses (a control byte) starts nothing.
@@ -332,7 +336,7 @@ TEST_F(Canales, ListsThatFailTheirChecksAreToldAndStartNothing) {
       });
     Elige_Canal(visor_, c.ca.c_str());
     ASSERT_EQ(visor_.mensajes.size(), 1u) << c.cuerpo;
-    if (!c.mensaje.empty()) EXPECT_EQ(visor_.mensajes[0], c.mensaje);
+    if (!c.mensaje.empty()) EXPECT_NE(visor_.mensajes[0].find(c.mensaje), std::string::npos) << visor_.mensajes[0];
     EXPECT_FALSE(visor_.Flota.Fuente_Activa(2)) << c.cuerpo;
   }
 }

@@ -114,6 +114,15 @@ TEST_F(ServidorSeguimiento, AChannelListThatDoesNotComeIsToldInWords) {
   testenv::ScriptServer sin_lista({"--role", "script", "--log", dir + "log", "--script", dir + "vacio.json"},
                                   "live_tracking_server.py");
   ASSERT_GT(sin_lista.port(), 0) << sin_lista.why();
+  // A server not ready (an error of its own), then a page that is not the
+  // list: a network's sign-in page answers every address. That said "Error
+  // downloading index chanels from Internet. wrong version".
+  std::ofstream(dir + "otra.json")
+      << R"({"/broadcast/channel_embedded.php": [{"status": 503, "body": "Service Unavailable"},)"
+      << R"( "<html><body><form action=\"/signin\">Hotel guests: sign in</form></body></html>"]})";
+  testenv::ScriptServer otra({"--role", "script", "--log", dir + "otra.log", "--script", dir + "otra.json"},
+                             "live_tracking_server.py");
+  ASSERT_GT(otra.port(), 0) << otra.why();
   const struct {
     std::string web;
     int entrada;
@@ -122,6 +131,8 @@ TEST_F(ServidorSeguimiento, AChannelListThatDoesNotComeIsToldInWords) {
       {"nosuch.invalid", 159},
       // A server that is not the tracking service: no such page.
       {"http://127.0.0.1:" + std::to_string(sin_lista.port()), 170},
+      {"http://127.0.0.1:" + std::to_string(otra.port()), 183},
+      {"http://127.0.0.1:" + std::to_string(otra.port()), 170},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.web);
@@ -228,13 +239,17 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
         "live_tracking_server.py");
   }
   TThreadEnvioPuntosMLP* Emisor() { return dynamic_cast<TThreadEnvioPuntosMLP*>(TEmisorPosiciones::Existente()); }
-  // Send my position (260) from the main window and a fix, until the first
-  // send (or login) has failed and the window has shown what it was told.
-  void Envia_Hasta_Fallo() {
+  // Send my position (260) from the main window, and the first fix.
+  void Envia_Mi_Posicion() {
     windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
     ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
     visor_->Flota.Arranca_MovingMap();
     Fix();
+  }
+  // Send my position and a fix, until the first send (or login) has failed
+  // and the window has shown what it was told.
+  void Envia_Hasta_Fallo() {
+    ASSERT_NO_FATAL_FAILURE(Envia_Mi_Posicion());
     ASSERT_TRUE(testenv::WaitUntil([&] { return Emisor() != nullptr && Emisor()->Errores() >= 1; }));
     windows_.RunUntilIdle();
   }
@@ -243,6 +258,25 @@ class EnvioVentana : public uitest::VentanaPrincipalPrueba {
   static std::string Aviso_Retenidos(int entrada, const std::string& servidor) {
     return std::string(FormatLanguageText(LanguageText("Comunicaciones", entrada).Text(), servidor.c_str()).Text()) +
            " " + LanguageText("Comunicaciones", 169).Text();
+  }
+  // The records of every frame the plain receiver logged, oldest first, each
+  // frame under the login id the service gave.
+  std::vector<TMLP_data> Recibidos() {
+    std::vector<TMLP_data> recibidos;
+    for (const std::string& hex : testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ")) {
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      uint32_t id = 0;
+      int tipo = 0;
+      DString error;
+      std::vector<TMLP_data> registros;
+      EXPECT_EQ(clasifica_respuesta_MLP(bytes.data(), static_cast<int>(bytes.size()), id, error, registros, tipo), 1)
+          << error.Text();
+      EXPECT_EQ(id, 4321u);
+      recibidos.insert(recibidos.end(), registros.begin(), registros.end());
+    }
+    return recibidos;
   }
   // What the panels' sending field (81) shows.
   std::string Campo_Envio() {
@@ -297,10 +331,7 @@ TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
   int puerto = 0;
   std::string web;
   ASSERT_NO_FATAL_FAILURE(Servidor_Por_Llegar(puerto, web));
-  windows_.Send(principal_->Ventana(), platform::kMsgCommand, platform::PackCommand(260, 0));
-  ASSERT_TRUE(Config().GPRS_Sending_Enabled.Value());
-  visor_->Flota.Arranca_MovingMap();
-  Fix();
+  ASSERT_NO_FATAL_FAILURE(Envia_Mi_Posicion());
   const int64_t primero = t0_;
   ASSERT_TRUE(testenv::WaitUntil([&] {
     Fix();
@@ -323,20 +354,48 @@ TEST_F(EnvioVentana, AServerThatComesUpLateGetsThePositionsKeptMeanwhile) {
   windows_.RunUntilIdle();
   EXPECT_EQ(mensajes_.size(), 1u) << "a send that goes is not told";
   EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
-  std::vector<TMLP_data> recibidos;
-  for (const std::string& hex : testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ")) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    uint32_t id = 0;
-    int tipo = 0;
-    DString error;
-    std::vector<TMLP_data> registros;
-    ASSERT_EQ(clasifica_respuesta_MLP(bytes.data(), static_cast<int>(bytes.size()), id, error, registros, tipo), 1)
-        << error.Text();
-    EXPECT_EQ(id, 4321u);
-    recibidos.insert(recibidos.end(), registros.begin(), registros.end());
-  }
+  const std::vector<TMLP_data> recibidos = Recibidos();
   ASSERT_GE(static_cast<int>(recibidos.size()), retenidos);
+  EXPECT_EQ(static_cast<int64_t>(recibidos.front().tiempo) + kSegundos1970a2000, primero);
+}
+
+// Send my position (260) at a login server not ready yet: a server error
+// (503), then a page that is not the service's (a hotel network's sign-in
+// page answers every address until one signs in) switched sending off for the
+// rest of the trip, and the box blamed the user's address and account. Each
+// is told once for what it is, the login is tried again at each sending time
+// with sending on, and once the service answers every position held reaches
+// the receiver.
+TEST_F(EnvioVentana, ALoginServerNotReadyOrAPageInItsPlaceIsTriedAgain) {
+  int libre = 0;
+  std::string sin_uso;
+  ASSERT_NO_FATAL_FAILURE(Servidor_Por_Llegar(libre, sin_uso));
+  const std::string portal = "<html><body><form action=\\\"/signin\\\">Hotel guests: sign in</form></body></html>";
+  std::ofstream(dir_ + "login.json") << R"({"/loginbroad.php": [)"
+                                     << R"({"status": 503, "body": "Service Unavailable"},)"
+                                     << R"({"status": 503, "body": "Service Unavailable"},)"
+                                     << "\"" << portal << "\",\"" << portal << "\","
+                                     << R"("imei=4321&id=dev-5e6f&login=someone"]})";
+  login_ = std::make_unique<testenv::ScriptServer>(
+      std::vector<std::string>{"--role", "script", "--log", dir_ + "script-http.log", "--script", dir_ + "login.json"},
+      "live_tracking_server.py");
+  ASSERT_GT(login_->port(), 0) << login_->why();
+  const std::string web = "http://127.0.0.1:" + std::to_string(login_->port());
+  Config().GPRS_Web_Host.Set(web.c_str());
+  ASSERT_NO_FATAL_FAILURE(Envia_Mi_Posicion());
+  const int64_t primero = t0_;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    Fix();
+    return !testenv::LogLines(dir_ + "plain-mlp.log", "FRAME ").empty() && Campo_Envio().rfind("Ok", 0) == 0;
+  })) << Campo_Envio() << " " << testing::PrintToString(mensajes_);
+  windows_.RunUntilIdle();
+  EXPECT_EQ(mensajes_, (std::vector<std::string>{Aviso_Retenidos(183, web), Aviso_Retenidos(184, web)}));
+  EXPECT_EQ(testenv::LogLines(dir_ + "script-http.log", "GET /loginbroad.php").size(), 5u);
+  EXPECT_TRUE(Config().GPRS_Sending_Enabled.Value());
+  EXPECT_FALSE(Emisor()->Deshabilitado());
+  // The first position kept went first.
+  const std::vector<TMLP_data> recibidos = Recibidos();
+  ASSERT_FALSE(recibidos.empty());
   EXPECT_EQ(static_cast<int64_t>(recibidos.front().tiempo) + kSegundos1970a2000, primero);
 }
 
