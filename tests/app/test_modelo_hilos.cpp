@@ -302,7 +302,11 @@ TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
     fin = true;
   });
   while (!fin.load()) {
-    ASSERT_EQ(vista.BeginBackBuffer(destino.GetDC()), 1);
+    if (vista.BeginBackBuffer(destino.GetDC()) != 1) {
+      ADD_FAILURE() << "no back buffer to draw into";
+      dibujos = kDibujos;  // the receiver ends all the same
+      break;
+    }
     modelo.Dibuja_Elementos(vista, false);
     vista.EndBackBuffer();
     dibujos.fetch_add(1);
