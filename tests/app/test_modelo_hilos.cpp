@@ -237,10 +237,11 @@ TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
 
 // A vector map under the receiver. Its real-time thread names the place of
 // every fix from the map, in the map's own projection (degrees), while the
-// window draws the map again and again on UTM: the lookup reads nothing the
-// drawing rebuilds (under ThreadSanitizer the race, and the segment tree the
-// drawing freed under the lookup's walk), and every place it names is the
-// one under the fix, the road or, away from it, the lake.
+// window draws the map again and again on UTM and asks whether the map's
+// border holds a tapped place: the lookup reads nothing the window builds
+// (under ThreadSanitizer the race, and the segment tree the drawing freed
+// under the lookup's walk), and every place it names is the one under the
+// fix, the road or, away from it, the lake.
 TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
   Config().GravarTrack_MovingMap.Set(false);
   auto* mapa = new TMapa(&modelo.Coleccion_Mapas);
@@ -250,6 +251,8 @@ TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
   auto* vectorial = new TMapaVectorial(mapa);
   mapa->adjunto.reset(vectorial);
   TCjtoPolilineasCoords& cjto = vectorial->Polilineas();
+  cjto.Proyeccion().Crea_Por_Tipo(1);
+  cjto.Proyeccion().Pon_Unidades_Metros(false);
   // Many vertices each, so that a rebuild takes a while: a road along 45N and
   // a lake from 150 m south of it.
   constexpr int kVertices = 2000;
@@ -265,6 +268,10 @@ TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
   for (const TPuntoCoord& q : {viewtest::Pos(3.1, 44.99), viewtest::Pos(2.9, 44.99), viewtest::Pos(2.9, 44.9986)})
     lago->Inserta_Punto(q);
   cjto.Anyade_Polilinea(lago);
+  // A border, which decides whether the map holds a position.
+  for (const TPuntoCoord& q : {viewtest::Pos(2.8, 44.9), viewtest::Pos(3.2, 44.9), viewtest::Pos(3.2, 45.1),
+                               viewtest::Pos(2.8, 45.1), viewtest::Pos(2.8, 44.9)})
+    vectorial->Borde().Inserta_Punto(q);
   vectorial->Calcula_Rects();
   // 10 metres a pixel: the lookup reaches 100 m.
   vectorial->Pon_Escala_Etiquetas(10.0);
@@ -302,6 +309,8 @@ TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
     fin = true;
   });
   while (!fin.load()) {
+    // A tap asks which map holds its place.
+    EXPECT_TRUE(mapa->Contiene_Punto(viewtest::kCentre, 0));
     if (vista.BeginBackBuffer(destino.GetDC()) != 1) {
       ADD_FAILURE() << "no back buffer to draw into";
       dibujos = kDibujos;  // the receiver ends all the same
