@@ -18,6 +18,7 @@
 #include "services/monitor.h"
 #include "tracks/vol_gps.h"
 #include "vector/datos_shape.h"
+#include "vector/etiquetas_colocadas.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ void TCjtoPolilineasCoords::Dibuja_Polilineas(IDCcoord& vista) {
   const TCapaPolilineas* actual = nullptr;
   bool capa_visible = true;
   int pendiente = -1;  // the first polyline of a double-line layer awaiting its inner pass
+  // Of the names that would overlap, the first drawn stays.
+  TEtiquetasColocadas etiquetas(vista.GetRect());
   const int n = polilineas_.Count();
   for (int i = 0; i <= n; ++i) {
     if (i == n) {
@@ -183,11 +186,11 @@ void TCjtoPolilineasCoords::Dibuja_Polilineas(IDCcoord& vista) {
     }
     if (!capa_visible) continue;
     if (p->nivel < 10 && !niveles[p->nivel]) continue;
-    if (!p->Caja().Solapa(visible)) continue;
+    if (!p->Caja_Dibujo().Solapa(visible)) continue;
     if (!p->Calcula_Proyectados(vista.GetProyeccion())) continue;
     const TEstiloPolilinea* propio = p->Estilo();
     if (propio != nullptr && propio->limite_visibilidad > 0 && m > propio->limite_visibilidad) continue;
-    p->Dibuja(vista, TPolilineaVectorial::kModoNormal, &estilo, false);
+    p->Dibuja(vista, TPolilineaVectorial::kModoNormal, &estilo, false, &etiquetas);
   }
 }
 
@@ -205,7 +208,7 @@ void TCjtoPolilineasCoords::Dibuja_Polilinea_Sel(IDCcoord& vista, int modo) {
 
 void TCjtoPolilineasCoords::Busca_Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& indice, int& insercion,
                                                     int& vertice, int& segmento, const TProyeccion* p,
-                                                    double tolerancia, double mpp, bool areas) {
+                                                    double tolerancia, double mpp, bool areas, TUsoPlano uso) {
   indice = -1;
   vector2D q;
   if (p == nullptr || !p->Proyecta(posicion, q, -1)) return;
@@ -216,7 +219,7 @@ void TCjtoPolilineasCoords::Busca_Polilinea_Cercana(const TPuntoCoord& posicion,
   const double busca = p->Unidades_Metros() ? t : margen;
   const double busca2 = busca * busca;
   const int flags = TPolilineaCoords::kBuscaVertices | TPolilineaVectorial::kSegmentosSiNoVertice;
-  if (polilinea_sel >= 0 && polilinea_sel < polilineas_.Count() &&
+  if (uso == TUsoPlano::kVista && polilinea_sel >= 0 && polilinea_sel < polilineas_.Count() &&
       polilineas_.At(polilinea_sel)->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr,
                                                          p, flags)) {
     indice = polilinea_sel;
@@ -230,25 +233,25 @@ void TCjtoPolilineasCoords::Busca_Polilinea_Cercana(const TPuntoCoord& posicion,
     TPolilineaVectorial* pol = polilineas_.At(i);
     if (pol->capa != nullptr && !pol->capa->Visible_A_Escala(mpp)) continue;
     if (pol->nivel < 10 && !niveles[pol->nivel]) continue;
-    if (pol->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr, p, flags)) {
+    if (pol->Busca_Cercano_Plano(q, busca2, insercion, vertice, segmento, nullptr, nullptr, p, flags, uso)) {
       indice = i;
       return;
     }
   }
   if (areas) {
     vertice = insercion = -1;
-    Poligono_En(posicion, indice, p);
+    Poligono_En(posicion, indice, p, uso);
   }
 }
 
-bool TCjtoPolilineasCoords::Poligono_En(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p) {
+bool TCjtoPolilineasCoords::Poligono_En(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p,
+                                        TUsoPlano uso) {
   indice = -1;
   if (p == nullptr) return false;
-  Proyecta_Todas(p);
   const vector2D geo(posicion.lon, posicion.lat);
   for (int i = polilineas_.Count() - 1; i >= 0; --i) {
     TPolilineaVectorial* pol = polilineas_.At(i);
-    if (pol->tipo == kPolArea && pol->Caja().Contiene(geo, 0.0) && pol->Contiene_Punto(posicion, p)) {
+    if (pol->tipo == kPolArea && pol->Caja().Contiene(geo, 0.0) && pol->Contiene_Punto(posicion, p, uso)) {
       indice = i;
       return true;
     }

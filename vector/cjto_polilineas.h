@@ -8,6 +8,7 @@
 // a polyline from a track and carries the map view's editing operations.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/box_tree.h"
@@ -58,12 +59,16 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   void Dibuja_Polilineas(IDCcoord& vista);
   void Dibuja_Polilinea_Sel(IDCcoord& vista, int modo);
   // The polyline near a position within `tolerancia` metres (negative: 10
-  // pixels at `mpp` metres per pixel; 0: 100 m); the selected one first.
-  // indice -1 when none; with `areas` an area holding the position answers.
+  // pixels at `mpp` metres per pixel; 0: 100 m); for the window the selected
+  // one first. indice -1 when none; with `areas` an area holding the position
+  // answers. The place lookup (kLugar) may search from another thread while
+  // the window draws: it reads no selection and uses its own projected points.
   void Busca_Polilinea_Cercana(const TPuntoCoord& posicion, int64_t& indice, int& insercion, int& vertice,
-                               int& segmento, const TProyeccion* p, double tolerancia, double mpp, bool areas);
+                               int& segmento, const TProyeccion* p, double tolerancia, double mpp, bool areas,
+                               TUsoPlano uso = TUsoPlano::kVista);
   // The last area whose box and outline hold the position.
-  bool Poligono_En(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p);
+  bool Poligono_En(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p,
+                   TUsoPlano uso = TUsoPlano::kVista);
   bool Proyecta_Todas(const TProyeccion* p);
   // Every polyline bound to the layer of its id (created when missing).
   void Enlaza_Capas(TMonitorProc* monitor);
@@ -106,10 +111,12 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   void Niveles_Visibles(double m, bool visibles[10]) const;
   bool Es_Shape(int tipo) const;
   // The indexes, in order, of the polylines whose box holds geo (longitude,
-  // latitude) grown by margen degrees.
+  // latitude) grown by margen degrees. The window's searches and the place
+  // lookup's share the tree: one at a time, under cerrojo_arbol_.
   void Cajas_Con(const vector2D& geo, double margen, std::vector<int>& indices);
   // The list of polylines changed: the tree of their boxes is built anew.
   void Cambia_Lista() {
+    std::lock_guard<std::mutex> cerrojo(cerrojo_arbol_);
     arbol_valido_ = false;
     busquedas_sin_arbol_ = 0;
   }
@@ -124,6 +131,7 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // since the list changed have scanned every box about as often as a build
   // costs; a box that changed since (stamped after sello_arbol_) is widened
   // in it.
+  std::mutex cerrojo_arbol_;
   BoxTree arbol_;
   bool arbol_valido_ = false;
   int busquedas_sin_arbol_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/box_tree.h"
@@ -26,6 +27,7 @@ BoxTree::Box Caja_Arbol(const TPolilineaVectorial& p) {
 }  // namespace
 
 void TCjtoPolilineasCoords::Cajas_Con(const vector2D& geo, double margen, std::vector<int>& indices) {
+  std::lock_guard<std::mutex> cerrojo(cerrojo_arbol_);
   indices.clear();
   const int n = polilineas_.Count();
   if (!arbol_valido_ && busquedas_sin_arbol_ < kBusquedasAntesDelArbol) {

@@ -1,15 +1,17 @@
 #pragma once
 // The decisions of polyline drawing, apart from the painting: the style a
 // polyline is drawn with once merged with its layer's, the thinning step, the
-// vertices drawn, the pen of a line and whether an area is filled. Each is a
-// pure function of its arguments, so the drawing rules are tested without a
-// canvas; TPolilineaVectorial::Dibuja paints with them.
+// vertices drawn, the pen of a line, whether an area is filled and the font of
+// a point feature's name. Each is a pure function of its arguments, so the
+// drawing rules are tested without a canvas; TPolilineaVectorial::Dibuja
+// paints with them.
 #include <cstdint>
 #include <vector>
 
 #include "elements/polilinea_coords.h"
 
 class TDibIGGirable;
+struct TEtiquetaPolilinea;
 
 // The values a line or point feature is drawn with.
 struct TEstiloEfectivo {
@@ -55,3 +57,14 @@ int Paso_Adelgazado(int n, double longitud, double escala, bool con_partes, int 
 std::vector<int> Vertices_Dibujo(int n, int g, bool cerrar);
 // The pen of a line of the effective style at the scale (pixels per metre).
 TPlumaLinea Pluma_Linea(const TEstiloEfectivo& e, double escala);
+
+// The font of a point feature's name.
+struct TLetraEtiqueta {
+  const char* cara = nullptr;  // null: the default face
+  int alto = 0;                // pixels
+};
+// With a label size (metres on the ground, 1.6 times as tall on the screen at
+// the scale in pixels per metre) the name is drawn only from 8 pixels up;
+// without one, in 10-pixel Arial times the view's size factor. False when the
+// name is too small to read.
+bool Letra_Etiqueta(const TEtiquetaPolilinea* etiqueta, double escala, int factor, TLetraEtiqueta& letra);

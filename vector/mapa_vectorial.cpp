@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "core/filenames.h"
@@ -269,7 +270,10 @@ bool TMapaVectorial::Anyade_Soltado(TElementoGPS* item) {
 // ---- Vector-map queries ----
 
 bool TMapaVectorial::Punto_Dentro(const TPuntoCoord& posicion, int) {
-  if (Borde().Num_Puntos() > 0) return Borde().Contiene_Punto(posicion, &Polilineas().Proyeccion());
+  if (Borde().Num_Puntos() > 0) {
+    std::lock_guard<std::mutex> cerrojo(cerrojo_borde_);
+    return Borde().Contiene_Punto(posicion, &Polilineas().Proyeccion());
+  }
   if (Extension().valida != 0) return Extension().Contiene(posicion);
   return false;
 }

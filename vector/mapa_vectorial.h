@@ -14,6 +14,7 @@
 // Threads: one thread at a time (the map's).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "vector/zona_mapa.h"
@@ -112,4 +113,8 @@ class TMapaVectorial : public TZonaMapa {
   DString no_guardable_;
   // The rows that no polyline took when the table was bound.
   std::vector<int> filas_sin_forma_;
+  // The border's containment test builds and reads the border's cached
+  // points; the window's taps and the real-time threads' choice of a map for
+  // a fix ask at once.
+  std::mutex cerrojo_borde_;
 };

@@ -32,10 +32,8 @@ TPolilineaVectorial::TPolilineaVectorial(TElementoGPS* padre) : TPolilineaCoords
 TPolilineaVectorial::~TPolilineaVectorial() = default;
 
 void TPolilineaVectorial::Puntos_Cambiados() {
-  // Rebuilt with the same projection at the next use.
-  proyectados_.clear();
-  Olvida_Bandas();
-  proyeccion_fallida_ = false;
+  vista_.Olvida();
+  if (lugar_) lugar_->Olvida();
 }
 
 void TPolilineaVectorial::Pon_Partes(std::vector<int> tamanyos) {
@@ -163,12 +161,13 @@ void TPolilineaVectorial::Aplica_Atributos_DBF() {
 
 void TPolilineaVectorial::Vacia() {
   Vacia_Puntos();
-  proyeccion_ = nullptr;
+  vista_.proyeccion = nullptr;
 }
 
 void TPolilineaVectorial::Marca_Modificado() {
-  proyectados_.clear();
-  Olvida_Bandas();
+  vista_.puntos.clear();
+  vista_.Olvida_Bandas();
+  if (lugar_) lugar_->Olvida();
   Calcula_Caja();
   if (!partes_.empty()) Detecta_Partes();
   if (datos_) datos_->Pon_Area(std::fabs(Area()));
@@ -223,5 +222,5 @@ void TPolilineaVectorial::Asigna_de_Puntos(const TPolilineaCoords& otra) {
 }
 
 int TPolilineaVectorial::Memoria() const {
-  return 132 + 28 * Num_Puntos() + 12 * static_cast<int>(proyectados_.size());
+  return 132 + 28 * Num_Puntos() + 12 * static_cast<int>(vista_.puntos.size());
 }

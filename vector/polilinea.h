@@ -15,6 +15,12 @@
 // when another projection is given, when the count no longer matches, and
 // whenever the points change. A failed projection is remembered and refused
 // at once until the projection changes.
+//
+// Threads: the window draws, edits and searches on its thread. The place
+// lookup of the open maps searches from any thread, one lookup at a time
+// (under the open maps' lock), in the projection it is given: it keeps
+// projected points, bands and tree of its own (TUsoPlano::kLugar), so neither
+// rebuilds what the other is reading and neither undoes the other's work.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +34,8 @@ class BoxTree;
 class IDCcoord;
 class TCapaPolilineas;
 class TDatosShapeDBF;
+class TEtiquetasColocadas;
+struct TEstiloEfectivo;
 class TBalizas;
 class TFicheroQJX;
 class TProyeccion;
@@ -51,6 +59,9 @@ struct TEtiquetaPolilinea {
   int16_t tamanyo_2 = 0;  // stored, not drawn
   uint8_t estilo = 0;     // set by readers of other formats; neither stored nor drawn
 };
+
+// Whose projected points a search uses (see Threads above).
+enum class TUsoPlano : uint8_t { kVista, kLugar };
 
 // A screen point of a drawn stroke and its altitude.
 struct TPuntoTrazo {
@@ -130,8 +141,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // Makes the projected points current with p (false when they cannot be);
   // plano: the positions' longitude and latitude are the plane coordinates.
   bool Calcula_Proyectados(const TProyeccion* p, bool plano = false);
-  const std::vector<vector2D>& Proyectados() const { return proyectados_; }
-  const TProyeccion* Proyeccion_Proyectados() const { return proyeccion_; }
+  const std::vector<vector2D>& Proyectados() const { return vista_.puntos; }
+  const TProyeccion* Proyeccion_Proyectados() const { return vista_.proyeccion; }
 
   // ---- Geometry ----
   // Signed area of the projected points (their units squared).
@@ -139,7 +150,7 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // The position lies inside the closed polyline: an odd number of its
   // segments (none joining two parts; for closed lines the closing one too)
   // cross the ray from the position towards growing x.
-  bool Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p);
+  bool Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p, TUsoPlano uso = TUsoPlano::kVista);
   // Nearest vertex (flag 1) or segment (flag 2; 0x10: only when no vertex is
   // near) within `tolerancia` metres (negative: 10). [out] vertice and segmento
   // (one of them -1), insercion the index to insert after; with flag 4 or 8
@@ -149,7 +160,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
                      TPuntoCoord* cercano, double* distancia, const TProyeccion* p, int flags);
   // The same from an already projected position with a squared plane tolerance.
   bool Busca_Cercano_Plano(const vector2D& q, double tolerancia2, int& insercion, int& vertice, int& segmento,
-                           TPuntoCoord* cercano, double* distancia, const TProyeccion* p, int flags);
+                           TPuntoCoord* cercano, double* distancia, const TProyeccion* p, int flags,
+                           TUsoPlano uso = TUsoPlano::kVista);
   // Nearest point of the line for inserting after `indice`; false when empty.
   bool Punto_Cercano_Proyectado(const TPuntoCoord& posicion, int64_t& indice, const TProyeccion* p,
                                 TPuntoCoord* cercano);
@@ -182,8 +194,15 @@ class TPolilineaVectorial : public TPolilineaCoords {
                        const vector2D& suelta, int operacion);
 
   // ---- Drawing ----
-  // estilo_capa: the layer's style (null: the polyline's layer's, if any).
-  void Dibuja(IDCcoord& vista, int modo, const TEstiloPolilinea* estilo_capa, bool prueba_visibilidad);
+  // The box, grown for a named point feature with a label size by the room
+  // its label takes around it (half its size for each character): what a
+  // view must overlap for the feature to show.
+  TCajaGrados Caja_Dibujo() const;
+  // estilo_capa: the layer's style (null: the polyline's layer's, if any);
+  // etiquetas: the labels placed so far in this drawing, which a point
+  // feature's name must not overlap (null: drawn wherever it falls).
+  void Dibuja(IDCcoord& vista, int modo, const TEstiloPolilinea* estilo_capa, bool prueba_visibilidad,
+              TEtiquetasColocadas* etiquetas = nullptr);
   void Dibuja(IDCcoord* vista, int flags) override;
   void Dibuja_Seleccion(IDCcoord* vista, const PointI& punto, int indice) override;
 
@@ -216,6 +235,7 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // The owning map's file is a shapefile: the row's fields are the only ones.
   bool Es_De_Shapefile();
   void Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPolilinea* capa_estilo);
+  void Dibuja_Punto(IDCcoord& vista, int modo, const TEstiloEfectivo& e, TEtiquetasColocadas* etiquetas);
   // The area clipped by the stroke's polygon, in the plane of its cached points.
   void Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int operacion);
   void Inserta_Trazo(const std::vector<TPuntoTrazo>& trazo, int desde, IDCcoord& vista);
@@ -225,20 +245,35 @@ class TPolilineaVectorial : public TPolilineaCoords {
   std::unique_ptr<TEtiquetaPolilinea> etiqueta_;
   std::unique_ptr<TDatosShapeDBF> datos_;
   uint8_t tipo_aux_ = 0;
-  const TProyeccion* proyeccion_ = nullptr;
-  std::uint64_t identidad_proyeccion_ = 0;  // proyeccion_'s Identidad() then
-  bool proyeccion_fallida_ = false;
-  bool plano_ = false;
-  std::vector<vector2D> proyectados_;
-  // The segments of the projected points by horizontal band (built by the
-  // first containment test: segments within parts, the closing segment of
-  // closed lines) and in an R-tree (built by the first nearest search: every
-  // segment), both dropped when the projected points change.
+  // Points projected with one projection and what the searches build over
+  // them: the segments by horizontal band (built by the first containment
+  // test: segments within parts, the closing segment of closed lines) and in
+  // an R-tree (built by the first nearest search: every segment), both
+  // dropped when the projected points change.
   struct Bandas;
-  std::shared_ptr<const Bandas> bandas_contiene_;
-  std::shared_ptr<const BoxTree> arbol_segmentos_;
-  void Olvida_Bandas() {
-    bandas_contiene_.reset();
-    arbol_segmentos_.reset();
-  }
+  struct Cache_Plano {
+    const TProyeccion* proyeccion = nullptr;
+    std::uint64_t identidad = 0;  // proyeccion's Identidad() then
+    bool fallida = false;
+    bool plano = false;  // longitude and latitude taken as plane coordinates
+    std::vector<vector2D> puntos;
+    std::shared_ptr<const Bandas> bandas;
+    std::shared_ptr<const BoxTree> arbol;
+    void Olvida_Bandas() {
+      bandas.reset();
+      arbol.reset();
+    }
+    // Rebuilt at the next use, with the same projection.
+    void Olvida() {
+      puntos.clear();
+      Olvida_Bandas();
+      fallida = false;
+    }
+  };
+  // Makes the plane current with p (false when it cannot be).
+  bool Proyecta(Cache_Plano& plano, const TProyeccion* p, bool geograficas);
+  // The user's plane made current with p; null when it cannot be.
+  Cache_Plano* Plano_Actual(TUsoPlano uso, const TProyeccion* p);
+  Cache_Plano vista_;
+  std::unique_ptr<Cache_Plano> lugar_;  // made by the first place lookup
 };

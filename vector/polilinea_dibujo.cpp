@@ -10,6 +10,7 @@
 #include "graphics/idc_coord.h"
 #include "vector/capa_polilineas.h"
 #include "vector/dibujo_polilinea.h"
+#include "vector/etiquetas_colocadas.h"
 #include "vector/polilinea.h"
 
 namespace {
@@ -114,13 +115,23 @@ TPlumaLinea Pluma_Linea(const TEstiloEfectivo& e, double escala) {
   return p;
 }
 
+bool Letra_Etiqueta(const TEtiquetaPolilinea* etiqueta, double escala, int factor, TLetraEtiqueta& letra) {
+  if (etiqueta == nullptr) {
+    letra = {"Arial", 10 * factor};
+    return true;
+  }
+  letra = {etiqueta->fuente, static_cast<int>(etiqueta->tamanyo * escala * 1.6)};
+  return letra.alto >= 8;
+}
+
 void TPolilineaVectorial::Dibuja(IDCcoord* vista, int flags) {
   if (vista == nullptr) return;
   const int modo = (flags & 1) != 0 ? kModoResaltado : (flags & 2) != 0 ? kModoContraste : kModoNormal;
   Dibuja(*vista, modo, nullptr, true);
 }
 
-void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilinea* capa_estilo, bool prueba) {
+void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilinea* capa_estilo, bool prueba,
+                                 TEtiquetasColocadas* etiquetas) {
   const TEstiloPolilinea* l = capa_estilo != nullptr ? capa_estilo : capa != nullptr ? &capa->estilo : nullptr;
   const int n = Num_Puntos();
   if (n == 0) return;
@@ -128,49 +139,11 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
     if (!Visible_Escala(vista) && modo == kModoNormal) return;
     if (!Calcula_Proyectados(vista.GetProyeccion())) return;
   }
-  if (static_cast<int>(proyectados_.size()) != n) return;
+  if (static_cast<int>(vista_.puntos.size()) != n) return;
   TEstiloEfectivo e = Estilo_Efectivo(Estilo(), l);
   const double escala = vista.GetScale();
-  const int f = std::max(1, vista.SizeFactor());
   if (n == 1) {
-    PointI p;
-    if (!vista.ProjectedToScreen(proyectados_[0], p)) return;
-    vista.SetPen(TColorIG::Black, 1, kPenSolid);
-    if (e.simbolo != nullptr && e.simbolo->GetDib() != nullptr) {
-      const int w = e.simbolo->GetWidth(), h = e.simbolo->GetHeight();
-      const RectI destino(p.x - w * f / 2, p.y - h * f / 2, p.x - w * f / 2 + w * f, p.y - h * f / 2 + h * f);
-      vista.DrawImage(destino, RectI(0, 0, w, h), e.simbolo);
-      p.x += w / 2;
-    } else if (e.simbolo == nullptr && (Nombre().IsEmpty() || datos_ != nullptr)) {
-      // A record of a table (a shapefile's place) is a place, named or not: its
-      // mark shows where, its name goes beside it. A named point of any other
-      // map is a label.
-      vista.Cross(p, 10);
-      vista.SetBrush(TColorIG::Black);
-      vista.SetPen(TColorIG::Black, 1, kPenSolid);
-      vista.Rectangle(RectI(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
-      if (!Nombre().IsEmpty()) p.x += 12 * f;
-    }
-    if (!Nombre().IsEmpty()) {
-      bool dibuja = true;
-      if (etiqueta_) {
-        const int alto = static_cast<int>(etiqueta_->tamanyo * escala * 1.6);
-        dibuja = alto >= 8;
-        if (dibuja) vista.CreateFont(etiqueta_->fuente, alto, 400);
-      } else {
-        vista.CreateFont("Arial", 10 * f, 400);
-      }
-      if (dibuja) {
-        vista.SetTextColor(TColorIG(e.color));
-        vista.SetBkColor(TColorIG::White);
-        vista.SetBkMode(kBkTransparent);
-        vista.TextOut(p, Nombre().Text());
-      }
-    }
-    if (modo != kModoNormal) {
-      vista.SetPen(TColorIG(kRojo), modo == kModoResaltado ? 2 : 1, kPenSolid);
-      vista.Circle(p, 5);
-    }
+    Dibuja_Punto(vista, modo, e, etiquetas);
     return;
   }
   if (tipo == kPolArea || tipo == kPolMalla) {
@@ -199,12 +172,12 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
     if (visibles == nullptr) return;
     const int horizonte = vista.HorizonRow();
     for (int k = 0; k < m; ++k) {
-      const bool delante = vista.WorldToPixelFront(proyectados_[indices[k]], pantalla[k]);
+      const bool delante = vista.WorldToPixelFront(vista_.puntos[indices[k]], pantalla[k]);
       visibles[k] = delante && pantalla[k].y >= horizonte ? 1 : 0;
     }
     vista.ClipPointsToRow(m, horizonte, cerrar);
   } else {
-    for (int k = 0; k < m; ++k) vista.ProjectedToScreen(proyectados_[indices[k]], pantalla[k]);
+    for (int k = 0; k < m; ++k) vista.ProjectedToScreen(vista_.puntos[indices[k]], pantalla[k]);
   }
   const TPlumaLinea pluma = Pluma_Linea(e, escala);
   vista.SetPen(TColorIG(pluma.color), pluma.ancho, pluma.estilo);
@@ -228,7 +201,7 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
       const double valor = Punto(i).valor_extra;
       if (valor <= -0.5) continue;
       PointI p;
-      if (!vista.ProjectedToScreen(proyectados_[i], p)) continue;
+      if (!vista.ProjectedToScreen(vista_.puntos[i], p)) continue;
       vista.FilledCircle(p, 4);
       DString texto("pk");
       texto.AppendInt(static_cast<int>(valor + 0.1));
@@ -237,8 +210,51 @@ void TPolilineaVectorial::Dibuja(IDCcoord& vista, int modo, const TEstiloPolilin
   }
 }
 
+void TPolilineaVectorial::Dibuja_Punto(IDCcoord& vista, int modo, const TEstiloEfectivo& e,
+                                       TEtiquetasColocadas* etiquetas) {
+  PointI p;
+  if (!vista.ProjectedToScreen(vista_.puntos[0], p)) return;
+  const int f = std::max(1, vista.SizeFactor());
+  vista.SetPen(TColorIG::Black, 1, kPenSolid);
+  if (e.simbolo != nullptr && e.simbolo->GetDib() != nullptr) {
+    const int w = e.simbolo->GetWidth(), h = e.simbolo->GetHeight();
+    const RectI destino(p.x - w * f / 2, p.y - h * f / 2, p.x - w * f / 2 + w * f, p.y - h * f / 2 + h * f);
+    vista.DrawImage(destino, RectI(0, 0, w, h), e.simbolo);
+    p.x += w / 2;
+  } else if (e.simbolo == nullptr && (Nombre().IsEmpty() || datos_ != nullptr)) {
+    // A record of a table (a shapefile's place) is a place, named or not: its
+    // mark shows where, its name goes beside it. A named point of any other
+    // map is a label.
+    vista.Cross(p, 10);
+    vista.SetBrush(TColorIG::Black);
+    vista.SetPen(TColorIG::Black, 1, kPenSolid);
+    vista.Rectangle(RectI(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
+    if (!Nombre().IsEmpty()) p.x += 12 * f;
+  }
+  TLetraEtiqueta letra;
+  if (!Nombre().IsEmpty() && Letra_Etiqueta(etiqueta_.get(), vista.GetScale(), f, letra)) {
+    vista.CreateFont(letra.cara, letra.alto, 400);
+    // A name over one drawn before it in the same drawing is left out.
+    bool libre = true;
+    if (etiquetas != nullptr) {
+      const PointI tamanyo = vista.GetTextExtent(Nombre().Text());
+      libre = etiquetas->Coloca(RectI::FromSize(p, tamanyo.x, tamanyo.y));
+    }
+    if (libre) {
+      vista.SetTextColor(TColorIG(e.color));
+      vista.SetBkColor(TColorIG::White);
+      vista.SetBkMode(kBkTransparent);
+      vista.TextOut(p, Nombre().Text());
+    }
+  }
+  if (modo != kModoNormal) {
+    vista.SetPen(TColorIG(kRojo), modo == kModoResaltado ? 2 : 1, kPenSolid);
+    vista.Circle(p, 5);
+  }
+}
+
 void TPolilineaVectorial::Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPolilinea* l) {
-  const int n = static_cast<int>(proyectados_.size());
+  const int n = static_cast<int>(vista_.puntos.size());
   if (n < 3) return;
   const TEstiloArea a = Estilo_Area(Estilo(), l);
   const double escala = vista.GetScale();
@@ -247,7 +263,7 @@ void TPolilineaVectorial::Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPo
     vista.SetBrush(TColorIG(a.color_2));
     for (int i = 0; i + 4 < n; i += 4) {
       PointI q[4];
-      for (int k = 0; k < 4; ++k) vista.ProjectedToScreen(proyectados_[i + k], q[k]);
+      for (int k = 0; k < 4; ++k) vista.ProjectedToScreen(vista_.puntos[i + k], q[k]);
       vista.Polygon(q, 4);
     }
     return;
@@ -257,7 +273,7 @@ void TPolilineaVectorial::Dibuja_Area(IDCcoord& vista, int modo, const TEstiloPo
   pantalla.reserve(static_cast<size_t>(n) + 1);
   for (int i = 0; i < n; ++i) {
     PointI p;
-    vista.ProjectedToScreen(proyectados_[i], p);
+    vista.ProjectedToScreen(vista_.puntos[i], p);
     // Repeated pixels go, unless the parts count on every point.
     if (!Tiene_Partes() && !pantalla.empty() && pantalla.back() == p) continue;
     pantalla.push_back(p);

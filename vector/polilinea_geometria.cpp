@@ -24,50 +24,62 @@ double Distancia2(const vector2D& a, const vector2D& b) {
 
 }  // namespace
 
-bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) {
+bool TPolilineaVectorial::Proyecta(Cache_Plano& c, const TProyeccion* p, bool geograficas) {
   const int n = Num_Puntos();
   if (n == 0) return false;
-  if (plano) {
-    Olvida_Bandas();
-    proyectados_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) proyectados_[i] = vector2D(Punto(i).lon, Punto(i).lat);
-    proyeccion_ = p;
-    identidad_proyeccion_ = p != nullptr ? p->Identidad() : 0;
-    plano_ = true;
-    proyeccion_fallida_ = false;
+  if (geograficas) {
+    c.Olvida();
+    c.puntos.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) c.puntos[i] = vector2D(Punto(i).lon, Punto(i).lat);
+    c.proyeccion = p;
+    c.identidad = p != nullptr ? p->Identidad() : 0;
+    c.plano = true;
     return true;
   }
   if (p == nullptr) return false;
   // The same holder, not another one at a freed holder's address.
-  if (p == proyeccion_ && p->Identidad() == identidad_proyeccion_ && !plano_) {
-    if (proyeccion_fallida_) return false;
-    if (static_cast<int>(proyectados_.size()) == n) return true;
+  if (p == c.proyeccion && p->Identidad() == c.identidad && !c.plano) {
+    if (c.fallida) return false;
+    if (static_cast<int>(c.puntos.size()) == n) return true;
   }
-  Olvida_Bandas();
-  proyectados_.resize(static_cast<size_t>(n));
+  c.Olvida_Bandas();
+  c.puntos.resize(static_cast<size_t>(n));
   bool ok = true;
-  for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), proyectados_[i], -1);
-  // A point feature's label takes room around it, half its size for each character.
-  if (n == 1 && etiqueta_ && etiqueta_->tamanyo > 0.1) {
-    const double margen = static_cast<double>(platform::Utf8Length(Nombre().Text())) * etiqueta_->tamanyo * 0.5;
-    TCajaGrados& caja = Caja_Editable();
-    if (!caja.Valida()) Calcula_Caja();
-    const TPuntoCoord& q = Punto(0);
-    caja.Extiende(vector2D(q.lon - margen * kGradosPorMetro, q.lat - margen * kGradosPorMetro));
-    caja.Extiende(vector2D(q.lon + margen * kGradosPorMetro, q.lat + margen * kGradosPorMetro));
-  }
-  proyeccion_ = p;
-  identidad_proyeccion_ = p->Identidad();
-  plano_ = false;
-  if (ok && !Caja().Valida()) Calcula_Caja();
-  if (!ok) proyectados_.clear();
-  proyeccion_fallida_ = !ok;
+  for (int i = 0; i < n && ok; ++i) ok = p->Proyecta(Punto(i), c.puntos[i], -1);
+  c.proyeccion = p;
+  c.identidad = p->Identidad();
+  c.plano = false;
+  if (!ok) c.puntos.clear();
+  c.fallida = !ok;
   return ok;
 }
 
+bool TPolilineaVectorial::Calcula_Proyectados(const TProyeccion* p, bool plano) {
+  if (!Proyecta(vista_, p, plano)) return false;
+  if (!Caja().Valida()) Calcula_Caja();
+  return true;
+}
+
+TPolilineaVectorial::Cache_Plano* TPolilineaVectorial::Plano_Actual(TUsoPlano uso, const TProyeccion* p) {
+  if (uso == TUsoPlano::kVista) return Calcula_Proyectados(p) ? &vista_ : nullptr;
+  if (!lugar_) lugar_ = std::make_unique<Cache_Plano>();
+  return Proyecta(*lugar_, p, false) ? lugar_.get() : nullptr;
+}
+
+TCajaGrados TPolilineaVectorial::Caja_Dibujo() const {
+  TCajaGrados caja = Caja();
+  if (Num_Puntos() != 1 || !etiqueta_ || etiqueta_->tamanyo <= 0.1 || !caja.Valida()) return caja;
+  const double margen = static_cast<double>(platform::Utf8Length(Nombre().Text())) * etiqueta_->tamanyo * 0.5;
+  const TPuntoCoord& q = Punto(0);
+  caja.Extiende(vector2D(q.lon - margen * kGradosPorMetro, q.lat - margen * kGradosPorMetro));
+  caja.Extiende(vector2D(q.lon + margen * kGradosPorMetro, q.lat + margen * kGradosPorMetro));
+  return caja;
+}
+
 double TPolilineaVectorial::Area() {
-  if (proyeccion_ != nullptr || plano_) Calcula_Proyectados(proyeccion_, plano_);
-  const size_t n = proyectados_.size();
+  if (vista_.proyeccion != nullptr || vista_.plano) Calcula_Proyectados(vista_.proyeccion, vista_.plano);
+  const std::vector<vector2D>& proyectados = vista_.puntos;
+  const size_t n = proyectados.size();
   if (n == 0 || static_cast<int>(n) != Num_Puntos()) return 0.0;
   // Each part is a ring of its own: one sum over all points would add the
   // polygon the jumps between three or more parts make.
@@ -76,8 +88,8 @@ double TPolilineaVectorial::Area() {
   for (int t : Tiene_Partes() ? partes_ : std::vector<int>{static_cast<int>(n)}) {
     const size_t fin = inicio + static_cast<size_t>(t);
     for (size_t i = inicio; i < fin; ++i) {
-      const vector2D& a = proyectados_[i == inicio ? fin - 1 : i - 1];
-      const vector2D& b = proyectados_[i];
+      const vector2D& a = proyectados[i == inicio ? fin - 1 : i - 1];
+      const vector2D& b = proyectados[i];
       suma += (b.x - a.x) * (a.y + b.y) / 2.0;
     }
     inicio = fin;
@@ -136,28 +148,30 @@ std::shared_ptr<const BoxTree> Arbol_Segmentos(const std::vector<vector2D>& xy) 
 
 }  // namespace
 
-bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p) {
-  if (!Calcula_Proyectados(p)) return false;
+bool TPolilineaVectorial::Contiene_Punto(const TPuntoCoord& posicion, const TProyeccion* p, TUsoPlano uso) {
+  Cache_Plano* c = Plano_Actual(uso, p);
+  if (c == nullptr) return false;
   vector2D q;
   if (!p->Proyecta(posicion, q, -1)) return false;
-  const int n = static_cast<int>(proyectados_.size());
-  if (!bandas_contiene_) {
+  const std::vector<vector2D>& proyectados = c->puntos;
+  const int n = static_cast<int>(proyectados.size());
+  if (!c->bandas) {
     std::vector<std::pair<int, int>> lados;
     for (int i = 0; i + 1 < n; ++i)
       if (!Es_Fin_Parte(i)) lados.emplace_back(i, i + 1);
     if (tipo == kPolLineaCerrada && n >= 3) lados.emplace_back(n - 1, 0);
-    bandas_contiene_ = Bandas::Construye(proyectados_, lados);
+    c->bandas = Bandas::Construye(proyectados, lados);
   }
-  const Bandas& b = *bandas_contiene_;
+  const Bandas& b = *c->bandas;
   if (q.y < b.y0 || q.y > b.y0 + b.alto * static_cast<double>(b.Num())) return false;
   // Crossings of the ray towards growing x; a vertex on the ray's line counts
   // with the segment above it only, so it is crossed once.
   bool dentro = false;
   for (const auto& l : b.segmentos[b.Banda(q.y)]) {
-    const vector2D& a = proyectados_[l.first];
-    const vector2D& c = proyectados_[l.second];
-    if ((a.y > q.y) == (c.y > q.y)) continue;
-    const double x = a.x + (q.y - a.y) * (c.x - a.x) / (c.y - a.y);
+    const vector2D& a = proyectados[l.first];
+    const vector2D& d = proyectados[l.second];
+    if ((a.y > q.y) == (d.y > q.y)) continue;
+    const double x = a.x + (q.y - a.y) * (d.x - a.x) / (d.y - a.y);
     if (x > q.x) dentro = !dentro;
   }
   return dentro;
@@ -176,17 +190,20 @@ bool TPolilineaVectorial::Busca_Cercano(const TPuntoCoord& posicion, int& inserc
 
 bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double tolerancia2, int& insercion, int& vertice,
                                               int& segmento, TPuntoCoord* cercano, double* distancia,
-                                              const TProyeccion* p, int flags) {
-  if (!Calcula_Proyectados(p)) return false;
-  const int n = static_cast<int>(proyectados_.size());
-  if (n >= 2 && !arbol_segmentos_) arbol_segmentos_ = Arbol_Segmentos(proyectados_);
+                                              const TProyeccion* p, int flags, TUsoPlano uso) {
+  Cache_Plano* c = Plano_Actual(uso, p);
+  if (c == nullptr) return false;
+  const std::vector<vector2D>& proyectados = c->puntos;
+  const int n = static_cast<int>(proyectados.size());
+  if (n >= 2 && !c->arbol) c->arbol = Arbol_Segmentos(proyectados);
+  const BoxTree* arbol = c->arbol.get();
   // Every vertex and segment in index order, nearest first, the earliest of
   // equals kept; only the segments whose box can hold something nearer are
   // looked at.
   vertice = -1;
   double mejor = tolerancia2;
   auto mira_vertice = [&](int i) {
-    const double d2 = Distancia2(proyectados_[i], q);
+    const double d2 = Distancia2(proyectados[i], q);
     if (d2 < mejor || (d2 == mejor && vertice >= 0 && i < vertice)) {
       vertice = i;
       insercion = i == 0 ? -1 : i;
@@ -196,7 +213,7 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
   if ((flags & kBuscaVertices) != 0) {
     if (n == 1) mira_vertice(0);
     else
-      arbol_segmentos_->VisitNear(q, [&] { return mejor; }, [&](int s) {
+      arbol->VisitNear(q, [&] { return mejor; }, [&](int s) {
         mira_vertice(s);
         mira_vertice(s + 1);
       });
@@ -205,9 +222,9 @@ bool TPolilineaVectorial::Busca_Cercano_Plano(const vector2D& q, double toleranc
   vector2D pie;
   if (n >= 2 && ((flags & kBuscaSegmentos) != 0 || ((flags & kSegmentosSiNoVertice) != 0 && vertice < 0))) {
     double r = std::sqrt(mejor);
-    arbol_segmentos_->VisitNear(q, [&] { return r * r; }, [&](int s) {
-      const vector2D& a = proyectados_[s];
-      const vector2D& b = proyectados_[s + 1];
+    arbol->VisitNear(q, [&] { return r * r; }, [&](int s) {
+      const vector2D& a = proyectados[s];
+      const vector2D& b = proyectados[s + 1];
       // Near b, on a point-like segment and on the line itself the distance
       // leaves the foot unwritten: it is b, or q itself at distance 0.
       vector2D f = b;
@@ -241,7 +258,7 @@ bool TPolilineaVectorial::Punto_Cercano_Proyectado(const TPuntoCoord& posicion, 
                                                    const TProyeccion* p, TPuntoCoord* cercano) {
   vector2D q;
   if (p == nullptr || !p->Proyecta(posicion, q, -1) || !Calcula_Proyectados(p)) return false;
-  std::vector<vector2D> lista = proyectados_;
+  std::vector<vector2D> lista = vista_.puntos;
   if ((tipo == kPolLineaCerrada || tipo == kPolArea) && !lista.empty()) lista.push_back(lista.front());
   const int n = static_cast<int>(lista.size());
   if (n == 0) return false;
@@ -396,7 +413,7 @@ bool TPolilineaVectorial::Mueve_Vertice(const TPuntoCoord& posicion, int v) {
   const float extra = p.valor_extra;
   p = posicion;
   p.valor_extra = extra;
-  const TProyeccion* proy = proyeccion_;
+  const TProyeccion* proy = vista_.proyeccion;
   Cambio_Puntos();
   Calcula_Proyectados(proy);
   Marca_Modificado();

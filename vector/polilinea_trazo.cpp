@@ -9,7 +9,7 @@
 #include "vector/recorte.h"
 
 void TPolilineaVectorial::Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int operacion) {
-  const TProyeccion* p = proyeccion_;
+  const TProyeccion* p = vista_.proyeccion;
   if (p == nullptr || !Calcula_Proyectados(p)) return;
   // The area's plane points are the cached ones; only the stroke is projected.
   std::vector<TPuntoCoord> trazo_pos;
@@ -27,7 +27,7 @@ void TPolilineaVectorial::Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& traz
   std::vector<TVistaAnillo> sujeto;
   size_t inicio = 0;
   for (int t : Tiene_Partes() ? partes_ : std::vector<int>{Num_Puntos()}) {
-    sujeto.push_back({proyectados_.data() + inicio, static_cast<size_t>(t)});
+    sujeto.push_back({vista_.puntos.data() + inicio, static_cast<size_t>(t)});
     inicio += static_cast<size_t>(t);
   }
   const TAnillosRecorte resultado = Recorta_Anillos(sujeto, {{trazo_plano.data(), trazo_plano.size()}}, operacion);
@@ -65,11 +65,11 @@ void TPolilineaVectorial::Recorta_Con_Trazo(const std::vector<TPuntoTrazo>& traz
   // merge a ring that happens to touch the next one's start.
   Pon_Partes(tamanyos.size() >= 2 ? std::move(tamanyos) : std::vector<int>());
   Marca_Modificado();
-  proyectados_ = std::move(planos);
-  proyeccion_ = p;
-  plano_ = false;
-  proyeccion_fallida_ = false;
-  Olvida_Bandas();
+  vista_.Olvida();
+  vista_.puntos = std::move(planos);
+  vista_.proyeccion = p;
+  vista_.identidad = p->Identidad();
+  vista_.plano = false;
 }
 
 void TPolilineaVectorial::Edita_Con_Trazo(const std::vector<TPuntoTrazo>& trazo, IDCcoord& vista, int a,
@@ -101,7 +101,7 @@ void TPolilineaVectorial::Edita_Con_Trazo(const std::vector<TPuntoTrazo>& trazo,
   }
   Inserta_Trazo(t, desde, vista);
   Marca_Modificado();
-  Calcula_Proyectados(proyeccion_ != nullptr ? proyeccion_ : vista.GetProyeccion());
+  Calcula_Proyectados(vista_.proyeccion != nullptr ? vista_.proyeccion : vista.GetProyeccion());
 }
 
 void TPolilineaVectorial::Inserta_Trazo(const std::vector<TPuntoTrazo>& trazo, int desde, IDCcoord& vista) {

@@ -60,6 +60,7 @@ void TZonaMapa::Vacia() {
   marca_cabecera = false;
   texto_propietario.Clear();
   extension_.Invalida();
+  inversa_escala_auto_.reset();
 }
 
 bool TZonaMapa::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) {
@@ -192,8 +193,10 @@ TCapasPolilineas* TZonaMapa::Retorna_Niveles() {
 
 double TZonaMapa::Escala_Etiquetas() {
   if (inversa_escala_ >= 1e-6) return 1.0 / inversa_escala_;
-  if (inversa_escala_auto_ < 1e-4) inversa_escala_auto_ = cjto_.Escala_Etiquetas_Auto();
-  return inversa_escala_auto_ < 1e-7 ? 0.0 : 1.0 / inversa_escala_auto_;
+  // Worked out once, as the map opens: the place lookup asks from the
+  // real-time threads, and a world map's small value would be redone each time.
+  if (!inversa_escala_auto_) inversa_escala_auto_ = cjto_.Escala_Etiquetas_Auto();
+  return *inversa_escala_auto_ < 1e-7 ? 0.0 : 1.0 / *inversa_escala_auto_;
 }
 
 int64_t TZonaMapa::Memoria_Estimada(bool recuenta) {
@@ -209,9 +212,11 @@ bool TZonaMapa::Identifica_Elemento(const TPuntoCoord& posicion, double toleranc
                                     TDireccion& direccion, const TProyeccion* proyeccion) {
   int64_t indice = -1;
   int insercion = -1, vertice = -1, segmento = -1;
-  cjto_.Busca_Polilinea_Cercana(posicion, indice, insercion, vertice, segmento, proyeccion, tolerancia, mpp, false);
+  // Asked from the real-time threads too, while the window draws this map.
+  cjto_.Busca_Polilinea_Cercana(posicion, indice, insercion, vertice, segmento, proyeccion, tolerancia, mpp, false,
+                                TUsoPlano::kLugar);
   const bool cercana = indice >= 0;
-  if (!cercana && !cjto_.Poligono_En(posicion, indice, proyeccion)) {
+  if (!cercana && !cjto_.Poligono_En(posicion, indice, proyeccion, TUsoPlano::kLugar)) {
     direccion.Vacia();
     return false;
   }

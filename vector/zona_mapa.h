@@ -17,6 +17,7 @@
 // own lock so that other readers of the same file can share it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "geodesy/rect_proy.h"
 #include "vector/cjto_polilineas.h"
@@ -127,7 +128,7 @@ class TZonaMapa : public TMapaVectorialBase {
   TCjtoPolilineasCoords cjto_;
   TRectProy extension_;
   double inversa_escala_ = 0.0;
-  double inversa_escala_auto_ = 0.0;
+  std::optional<double> inversa_escala_auto_;
   TPolilineaVectorial borde_;
   int64_t memoria_ = 0;
   bool marca_extra_ = true;

@@ -1,7 +1,8 @@
 // The data model as the real-time threads meet it while the interface works on
-// it: tracks listed while the fleet makes and fills its recording tracks, and
-// the recording track saved while points are added (the place named from maps
-// being closed is with the model's operations). Run under ThreadSanitizer
+// it: tracks listed while the fleet makes and fills its recording tracks, the
+// recording track saved while points are added, and the place of each fix
+// named from a vector map the window draws (the place named from maps being
+// closed is with the model's operations). Run under ThreadSanitizer
 // (./test.sh thread) these show the races themselves; every build checks what
 // the user would lose.
 #include <gtest/gtest.h>
@@ -17,11 +18,14 @@
 #include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
 #include "elements/thread_block_elem.h"
+#include "elements/valcampo.h"
 #include "geodesy/rect_proy.h"
 #include "graphics/map_view.h"
 #include "graphics/memory_dc.h"
 #include "live/movil_moving_map.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
+#include "raster/mapa.h"
 #include "services/config.h"
 #include "tests/app/guion_usuario.h"
 #include "tests/common/test_env.h"
@@ -30,6 +34,8 @@
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/graphics/map_view_util.h"
 #include "tracks/vol_gps.h"
+#include "vector/cjto_polilineas.h"
+#include "vector/mapa_vectorial.h"
 
 namespace {
 
@@ -227,6 +233,98 @@ TEST_F(ModeloConHilos, RecordingTrackSavedWhilePointsAreAdded) {
   ASSERT_TRUE(leido.Lee(fichero.c_str(), error, nullptr)) << error.Text();
   EXPECT_EQ(leido.puntos.Count(), kPuntos);
   RecordProperty("comprobados", comprobados);
+}
+
+// A vector map under the receiver. Its real-time thread names the place of
+// every fix from the map, in the map's own projection (degrees), while the
+// window draws the map again and again on UTM and asks whether the map's
+// border holds a tapped place: the lookup reads nothing the window builds
+// (under ThreadSanitizer the race, and the segment tree the drawing freed
+// under the lookup's walk), and every place it names is the one under the
+// fix, the road or, away from it, the lake.
+TEST_F(ModeloConHilos, PlacesAreNamedFromAVectorMapTheWindowDraws) {
+  Config().GravarTrack_MovingMap.Set(false);
+  auto* mapa = new TMapa(&modelo.Coleccion_Mapas);
+  mapa->Pon_Nombre("lugares.shp");
+  mapa->proyeccion.Crea_Por_Tipo(1);
+  mapa->proyeccion.Pon_Unidades_Metros(false);
+  auto* vectorial = new TMapaVectorial(mapa);
+  mapa->adjunto.reset(vectorial);
+  TCjtoPolilineasCoords& cjto = vectorial->Polilineas();
+  cjto.Proyeccion().Crea_Por_Tipo(1);
+  cjto.Proyeccion().Pon_Unidades_Metros(false);
+  // Many vertices each, so that a rebuild takes a while: a road along 45N and
+  // a lake from 150 m south of it.
+  constexpr int kVertices = 2000;
+  auto* carretera = new TPolilineaVectorial(&cjto);
+  carretera->tipo = kPolLinea;
+  carretera->Pon_Nombre("Road");
+  for (int i = 0; i < kVertices; ++i) carretera->Inserta_Punto(viewtest::Pos(2.9 + 0.2 * i / kVertices, 45.0));
+  cjto.Anyade_Polilinea(carretera);
+  auto* lago = new TPolilineaVectorial(&cjto);
+  lago->tipo = kPolArea;
+  lago->Pon_Nombre("Lake");
+  for (int i = 0; i < kVertices; ++i) lago->Inserta_Punto(viewtest::Pos(2.9 + 0.2 * i / kVertices, 44.9986));
+  for (const TPuntoCoord& q : {viewtest::Pos(3.1, 44.99), viewtest::Pos(2.9, 44.99), viewtest::Pos(2.9, 44.9986)})
+    lago->Inserta_Punto(q);
+  cjto.Anyade_Polilinea(lago);
+  // A border, which decides whether the map holds a position.
+  for (const TPuntoCoord& q : {viewtest::Pos(2.8, 44.9), viewtest::Pos(3.2, 44.9), viewtest::Pos(3.2, 45.1),
+                               viewtest::Pos(2.8, 45.1), viewtest::Pos(2.8, 44.9)})
+    vectorial->Borde().Inserta_Punto(q);
+  vectorial->Calcula_Rects();
+  // 10 metres a pixel: the lookup reaches 100 m.
+  vectorial->Pon_Escala_Etiquetas(10.0);
+  bool marca = false;
+  ASSERT_TRUE(modelo.Coleccion_Mapas.Anyade_Mapa(mapa, 0, nullptr, marca));
+
+  IDC_Tarvolin vista;
+  viewtest::PlaceUtmView(vista, RectI(0, 0, 240, 320));
+  MemoryDC destino;
+  ASSERT_TRUE(destino.Create(240, 320));
+  // A fix a minute, on the road and 200 m south in the lake by turns, to and
+  // fro along the road, until the window has drawn a few times: each taken,
+  // and named.
+  constexpr double kT0 = 1717236000.0;
+  platform::ManualClock reloj(static_cast<int64_t>(kT0 * 1000.0));
+  platform::ScopedClock instalado(reloj);
+  TDatosMovilMovingMap movil(&modelo, nullptr);
+  movil.Inicia(0, nullptr);
+  constexpr int kFijos = 200, kDibujos = 3;
+  auto en_lago = [](int i) { return i % 2 == 1; };
+  std::atomic<bool> fin{false};
+  std::atomic<int> errados{0}, dibujos{0};
+  std::thread tiempo_real([&] {
+    for (int i = 0; i < kFijos || dibujos.load() < kDibujos; ++i) {
+      const int k = i % (2 * kFijos);
+      const double lon = 2.95 + 0.0002 * (k < kFijos ? k : 2 * kFijos - k);
+      if (!movil.Anyade(moviltest::Fix(en_lago(i) ? 44.9982 : 45.0, lon, kT0 + 60.0 * i))) {
+        errados.fetch_add(1);
+        continue;
+      }
+      TValCampo v;
+      movil.Retorna_Val_Campo_Global(95, v, false, false);
+      if (std::string(v.texto.Text()) != (en_lago(i) ? "Lake" : "Road")) errados.fetch_add(1);
+    }
+    fin = true;
+  });
+  while (!fin.load()) {
+    // A tap asks which map holds its place.
+    EXPECT_TRUE(mapa->Contiene_Punto(viewtest::kCentre, 0));
+    if (vista.BeginBackBuffer(destino.GetDC()) != 1) {
+      ADD_FAILURE() << "no back buffer to draw into";
+      dibujos = kDibujos;  // the receiver ends all the same
+      break;
+    }
+    modelo.Dibuja_Elementos(vista, false);
+    vista.EndBackBuffer();
+    dibujos.fetch_add(1);
+  }
+  tiempo_real.join();
+  EXPECT_EQ(errados.load(), 0);
+  // The window drew the map from its own points.
+  EXPECT_EQ(carretera->Proyeccion_Proyectados(), vista.GetProyeccion());
+  RecordProperty("dibujos", dibujos.load());
 }
 
 }  // namespace

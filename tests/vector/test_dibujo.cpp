@@ -1,7 +1,8 @@
 // Polyline drawing: the style rules as pure functions (merging with the
 // layer, thinning, composite pens, the opacity band), then pictures: the
-// visibility limit, point features, meshes and a golden scene of styled roads
-// and areas drawn by a polyline set in two passes.
+// visibility limit, point features and the names a drawing leaves out, meshes
+// and a golden scene of styled roads and areas drawn by a polyline set in two
+// passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "tests/elements/pantalla_prueba.h"
 #include "vector/cjto_polilineas.h"
 #include "vector/dibujo_polilinea.h"
+#include "vector/etiquetas_colocadas.h"
 
 namespace {
 
@@ -143,6 +145,29 @@ TEST_F(Dibujo, PointFeatureWithoutNameIsACrossAndASquare) {
   prueba::PantallaPrueba w(60, 60, 1.0);
   q->Dibuja(w.Vista(), TPolilineaVectorial::kModoNormal, nullptr, true);
   EXPECT_EQ(w.Inked(), 0);
+}
+
+// The names one drawing has placed: the first stays, one over any placed
+// before (in whichever cell they meet) is left out, edges may touch, and what
+// lies outside the drawing takes no room.
+TEST(EtiquetasColocadas, TheFirstPlacedStays) {
+  TEtiquetasColocadas colocadas(RectI(0, 0, 200, 100));
+  struct Caso {
+    RectI r;
+    bool colocada;
+  } casos[] = {
+      {{10, 10, 60, 22}, true},
+      {{50, 20, 90, 32}, false},    // over the first's corner
+      {{60, 10, 100, 22}, true},    // touching the first's right edge
+      {{40, 60, 140, 72}, true},    // across three cells
+      {{130, 70, 150, 82}, false},  // over it in its last cell
+      {{-30, 80, 10, 120}, true},   // partly outside
+      {{-50, 80, -5, 95}, true},    // wholly outside: placed, takes no room
+      {{-40, 85, -10, 90}, true},
+      {{0, 85, 8, 99}, false},      // over the part of the partly outside one that shows
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(colocadas.Coloca(c.r), c.colocada) << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
 }
 
 TEST_F(Dibujo, MeshDrawsWholeQuadrilateralsOnly) {

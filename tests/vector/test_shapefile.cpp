@@ -488,6 +488,37 @@ TEST_F(Shapefile, ANamedPlaceIsDrawnWithItsMarkAndItsName) {
   EXPECT_GT(nombre, 40) << "look at " << carpeta_ << "monterrey.ppm";
 }
 
+// A dense layer of named places (a NAME column): every place keeps its mark,
+// and of names that would overlap the first drawn stays, so they stay
+// readable; a name clear of the others is drawn as it always was.
+TEST_F(Shapefile, GoldenDensePlacesLeaveOutOverlappingNames) {
+  const char* nombres[] = {"Alba", "Bellver", "Cal Roig", "Dosrius", "Espinavell", "Fontanals", "Gombren",
+                           "Horta", "Isil", "Jou", "Llavorsi", "Maia", "Nargo", "Olius", "Pinos", "Queralt",
+                           "Rialp", "Sort", "Tost", "Ull", "Vilaller", "Xerta", "Ivars", "Oden"};
+  std::string geojson = R"({"type":"FeatureCollection","features":[)";
+  auto lugar = [&](const char* nombre, double lon, double lat) {
+    if (geojson.back() == '}') geojson += ",";
+    geojson += R"({"type":"Feature","properties":{"NAME":")" + std::string(nombre) +
+               R"("},"geometry":{"type":"Point","coordinates":[)" + std::to_string(lon) + "," +
+               std::to_string(lat) + "]}}";
+  };
+  // Six rows of four, about 24 pixels apart across and 8 down, every other row shifted.
+  for (int i = 0; i < 24; ++i)
+    lugar(nombres[i], 3.0 + 0.0006 * (i % 4) + 0.0003 * (i / 4 % 2), 45.0 + 0.00016 * (i / 4));
+  lugar("Lone", 3.0035, 44.9993);
+  geojson += "]}";
+  TMapaVectorial m;
+  DString error;
+  ASSERT_TRUE(Abre(m, Ogr2ogr("lugares", geojson), error)) << error.Text();
+  IDC_Tarvolin vista;
+  maptest::Coloca_Vista(vista, "0,UTM,31,N,", 240, 160, maptest::Pos(3.0015, 45.0003), 0.5);
+  MemoryDC destino;
+  ASSERT_NO_FATAL_FAILURE(maptest::Empieza_Dibujo(vista, destino));
+  m.Polilineas().Dibuja_Polilineas(vista);
+  vista.EndBackBuffer();
+  EXPECT_TRUE(golden::MatchesGolden(destino.Bitmap(), "vector/dense_places"));
+}
+
 // The Hawaiian counties (islands, several parts each) drawn through the map
 // view on UTM zone 4.
 TEST_F(Shapefile, GoldenCounties) {

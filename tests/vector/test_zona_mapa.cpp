@@ -4,8 +4,10 @@
 // (a cancelled save keeps the old bytes), and the base class's defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "core/filenames.h"
 #include "elements/direccion.h"
@@ -14,6 +16,8 @@
 #include "services/idioma.h"
 #include "services/monitor.h"
 #include "tests/geodesy/proyecciones_util.h"
+#include "tests/raster/dibujo_util.h"
+#include "tests/raster/mapas_util.h"
 #include "tests/vector/vector_util.h"
 #include "vector/mapa_vectorial.h"
 #include "vector/mapa_vectorial_fast.h"
@@ -327,6 +331,54 @@ TEST_F(ZonaMapa, IdentifiesTheNearPolylineAndFindsKilometrePoints) {
   q.carretera = "Main road";
   q.kilometro = -1;
   EXPECT_FALSE(m.Busca_Punto_Kilometrico(q, lista));
+}
+
+// The window draws the map on UTM while the place lookup asks in degrees (a
+// fix's place, in the map's own projection) and on the window's projection (a
+// tap's): each answer is the place under the position, and the window keeps
+// its projected points, so its next drawing projects nothing again and is the
+// same picture.
+TEST_F(ZonaMapa, PlaceLookupInAnotherProjectionThanTheWindows) {
+  const std::string path = vectest::Scratch("identify_view.zna");
+  Zna("zna 25 '" + path + "'", path);
+  TZonaMapa m;
+  DString error;
+  ASSERT_TRUE(m.Lee(path.c_str(), error, nullptr)) << error.Text();
+  IDC_Tarvolin vista;
+  maptest::Coloca_Vista(vista, "0,UTM,31,N,", 240, 240, maptest::Pos(1.515, 42.515), 240.0 / 3000.0);
+  MemoryDC destino;
+  auto dibuja = [&] {
+    maptest::Empieza_Dibujo(vista, destino);
+    m.Dibuja_Polilineas(vista, 0);
+    vista.EndBackBuffer();
+    return maptest::Captura(destino);
+  };
+  const maptest::Imagen antes = dibuja();
+  // The projection of each polyline's points as the window left them (the road's is the window's).
+  std::vector<const TProyeccion*> dibujadas;
+  for (int i = 0; i < m.Polilineas().Num_Polilineas(); ++i)
+    dibujadas.push_back(m.Polilineas().Polilinea(i)->Proyeccion_Proyectados());
+  ASSERT_EQ(dibujadas[0], vista.GetProyeccion());
+  TProyeccion grados;
+  grados.Crea_Por_Tipo(1);
+  grados.Pon_Unidades_Metros(false);
+  struct Caso {
+    double lon, lat;
+    const char* lugar;  // "": none
+  } casos[] = {{1.505, 42.50001, "Main road"}, {1.528, 42.5225, "Lake"}, {1.0, 42.0, ""}};
+  const TProyeccion* const ventana = vista.GetProyeccion();
+  const TProyeccion* const en_grados = &grados;
+  for (const TProyeccion* p : {en_grados, ventana})
+    for (const Caso& c : casos) {
+      TDireccion d;
+      EXPECT_EQ(m.Identifica_Elemento(maptest::Pos(c.lon, c.lat), 20.0, 1.0, d, p), *c.lugar != 0) << c.lugar;
+      EXPECT_EQ(d.carretera, c.lugar) << (p == &grados ? "degrees" : "window");
+    }
+  for (int i = 0; i < m.Polilineas().Num_Polilineas(); ++i)
+    EXPECT_EQ(m.Polilineas().Polilinea(i)->Proyeccion_Proyectados(), dibujadas[static_cast<size_t>(i)]) << i;
+  const maptest::Imagen despues = dibuja();
+  EXPECT_EQ(despues.rgb, antes.rgb);
+  EXPECT_GT(std::count(antes.rgb.begin(), antes.rgb.end(), 0), 0);
 }
 
 // A vector map that overrides only what it must: the base answers "nothing here".
