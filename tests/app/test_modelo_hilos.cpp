@@ -1,7 +1,8 @@
 // The data model as the real-time threads meet it while the interface works on
-// it: tracks listed while the fleet makes and fills its recording tracks, and
-// the recording track saved while points are added (the place named from maps
-// being closed is with the model's operations). Run under ThreadSanitizer
+// it: tracks listed while the fleet makes and fills its recording tracks, the
+// recording track saved while points are added, and tracks looked up by name
+// while one is saved under another (the place named from maps being closed is
+// with the model's operations). Run under ThreadSanitizer
 // (./test.sh thread) these show the races themselves; every build checks what
 // the user would lose.
 #include <gtest/gtest.h>
@@ -176,6 +177,42 @@ TEST_F(ModeloConHilos, AMobilesTrackIsSetUpWhileTheWindowDrawsTheModel) {
   }
   EXPECT_EQ(con_track, kMoviles);
   RecordProperty("dibujos", dibujos);
+}
+
+// A track saved under new names (Save as, on the save worker) while the fleet's
+// thread makes mobiles, each looking its track of the day up among the open
+// tracks by file name (as a source does when it makes its track anew after
+// Close all): each mobile gets a track of its own, and the saved one ends with
+// the last file's name.
+TEST_F(ModeloConHilos, TracksLookedUpByNameWhileOneIsSavedUnderAnother) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  auto* guardado = new TVolGPS(&modelo.Coleccion_Tracks);
+  guardado->Pon_Nombre((carpeta + "guardado.trk").c_str());
+  for (int i = 0; i < 20; ++i) guardado->Anyade_Punto(Punto(i), true);
+  modelo.Coleccion_Tracks.Anyade_Track(guardado);
+  constexpr int kMoviles = 40;
+  std::atomic<bool> fin{false};
+  std::thread flota([&] {
+    for (int i = 0; i < kMoviles; ++i) modelo.Flota.Anyade_Movil(1000 + i, DString(("movil" + std::to_string(i)).c_str()));
+    fin = true;
+  });
+  std::string ultimo;
+  int guardados = 0;
+  while (!fin.load() || guardados == 0) {
+    ultimo = carpeta + "guardado" + std::to_string(++guardados % 2) + ".trk";
+    DString error;
+    ASSERT_TRUE(guardado->Guarda_Como(ultimo.c_str(), error, nullptr)) << error.Text();
+  }
+  flota.join();
+  EXPECT_STREQ(guardado->Nombre().Text(), ultimo.c_str());
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles + 1);
+  for (const TControlFlota::Movil& movil : modelo.Flota.Moviles()) {
+    if (movil->nombre.IsEmpty()) continue;  // the own receiver
+    ASSERT_NE(movil->vuelo, nullptr) << movil->nombre.Text();
+    EXPECT_NE(movil->vuelo, guardado) << movil->nombre.Text();
+  }
+  RecordProperty("guardados", guardados);
 }
 
 // "Close all tracks" saves the recording track on the save worker while the
