@@ -1,19 +1,22 @@
 // The data model as the real-time threads meet it while the interface works on
 // it: tracks listed while the fleet makes and fills its recording tracks, the
 // recording track saved while points are added, and tracks looked up by name
-// while one is saved under another (the place named from maps being closed is
-// with the model's operations). Run under ThreadSanitizer
-// (./test.sh thread) these show the races themselves; every build checks what
-// the user would lose.
+// while one is saved under another; and Close all in a viewer whose receiver
+// sends meanwhile (the place named from maps being closed is with the model's
+// operations). Run under ThreadSanitizer (./test.sh thread) these show the
+// races themselves; every build checks what the user would lose.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
 #include "app/estado_comandos_modelo.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
@@ -25,8 +28,12 @@
 #include "platform/dialog.h"
 #include "services/config.h"
 #include "tests/app/guion_usuario.h"
+#include "tests/app/receptor_pty.h"
+#include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/graphics/map_view_util.h"
@@ -311,5 +318,78 @@ TEST_F(ModeloConHilos, ClosingAsksOnceForTheLiveTracksOfEveryMobile) {
   }
   modelo.Pon_Ficheros(&guion);
 }
+
+}  // namespace
+
+namespace {
+
+// The viewer's own receiver on a pseudo-terminal, read by its real-time thread,
+// while the viewer runs the user's commands.
+class VisorConReceptor : public visortest::PruebaVisor {};
+
+// Close all tracks (the menu's command; another program's I|709 posts the same)
+// while the own receiver on its pseudo-terminal sends. Each holder of the
+// closing track is told before it goes, and one of them (an open list, say)
+// takes its time: meanwhile the receiver's next fix makes the mobile's track
+// anew, under the name of the day's first file not yet written - the closing
+// track's own while nothing was recorded into it. The mobile's track is then
+// one the model holds, never the one being deleted, and recording, switched
+// on, goes into it; a second Close all meets the mobile again.
+TEST_F(VisorConReceptor, ClosingAllTracksWhileTheReceiverSendsLeavesItATrackOfItsOwn) {
+  visortest::ReceptorPty receptor;
+  auto v = std::make_unique<visortest::VisorPrueba>();
+  v->Flota.Arranca_MovingMap();
+  // The user answers No to saving the live track.
+  struct SinGuardar : TFicherosSinDialogos {
+    bool Pregunta_Guardar(TElementoGPS*, bool) override { return true; }
+  } usuario;
+  v->Pon_Ficheros(&usuario);
+  ASSERT_NO_FATAL_FAILURE(receptor.Arranca(*v, 500.0f));
+  // The receiver goes on sending, a second of fixes every 20 ms.
+  struct Envio {
+    visortest::ReceptorPty& r;
+    std::atomic<bool> fin{false};
+    std::thread hilo{[this] {
+      for (int s = r.s; !fin.load(); ++s) {
+        const std::string t = trtest::Segundo_NMEA(r.base + 1000 * s, 48.1 + 1e-5 * s, 11.5, 500.0f, true);
+        if (::write(r.pty.master, t.data(), t.size()) < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }};
+    ~Envio() {
+      fin = true;
+      hilo.join();
+    }
+  } envio{receptor};
+  const auto movil = v->Flota.Retorna_Movil(0);
+  TVolGPS* cerrado = nullptr;
+  bool retomado = false;
+  struct Aviso {
+    visortest::VisorPrueba& v;
+    int numero;
+    ~Aviso() { v.Anula_Antes_De_Quitar(numero); }
+  } aviso{*v, v->Suscribe_Antes_De_Quitar([&](const TElementoGPS* e) {
+    if (e == cerrado) retomado = testenv::WaitUntil([&] { return movil->Track_Grabacion() != nullptr; });
+  })};
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE("Close all " + std::to_string(vez));
+    ASSERT_TRUE(testenv::WaitUntil([&] { return (cerrado = movil->Track_Grabacion()) != nullptr; }));
+    retomado = false;
+    ASSERT_TRUE(visortest::Comando(*v, 709));
+    ASSERT_TRUE(retomado) << "the receiver made no track while the closed one was let go";
+    const TVolGPS* nuevo = movil->Track_Grabacion();
+    ASSERT_NE(nuevo, nullptr);
+    ASSERT_TRUE(v->Busca_Track(nuevo)) << "the mobile keeps a track the model let go";
+    Config().GravarTrack_MovingMap.Set(true);
+    const auto puntos = [&] {
+      TThreadBlockElem lectura(const_cast<TVolGPS*>(nuevo), false);
+      return lectura.Adquirido() ? nuevo->puntos.Count() : -1;
+    };
+    const int antes = puntos();
+    EXPECT_TRUE(testenv::WaitUntil([&] { return puntos() > antes; }));
+  }
+  v->Flota.Para_Fuentes(0);
+}
+
 
 }  // namespace

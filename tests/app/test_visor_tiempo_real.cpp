@@ -2,28 +2,22 @@
 // maps, the view placed by each centre mode, track-up and the north-up
 // look-ahead, autozoom by speed, the automatic map choice from a map index of
 // three maps (one of which fails to open), proximity announced once, the end
-// of a source, a message arriving while one is handled, Close all while the
-// receiver records, and a scripted source on its real-time thread posting to
-// the interface queue.
+// of a source, a message arriving while one is handled, and a scripted source
+// on its real-time thread posting to the interface queue.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/ficheros_modelo.h"
 #include "app/interfaz_programas.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
-#include "elements/thread_block_elem.h"
 #include "devices/protocolos.h"
 #include "elements/valcampo.h"
 #include "live/avisos_ruta.h"
@@ -37,7 +31,7 @@
 #include "core/filenames.h"
 #include "services/config.h"
 #include "services/registra.h"
-#include "tracks/vol_gps.h"
+#include "tests/app/receptor_pty.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -46,6 +40,7 @@
 
 namespace {
 
+using visortest::ReceptorPty;
 using visortest::Rejilla;
 using visortest::Utm;
 using visortest::VisorPrueba;
@@ -474,41 +469,6 @@ TEST_F(MovingMap, AnotherProgramsSentencesAreReadWithTheReceiversSettings) {
 // sends fixes of its own, another program's sentence takes nothing and says
 // why (the two would zigzag one trail); once the receiver falls silent the
 // sentence is the receiver's again.
-// The own receiver (source 0) on a pseudo-terminal, read by its real-time
-// thread at the device's pace (real time: the protocol's read time-outs are).
-struct ReceptorPty {
-  platform::ScopedClock sistema{platform::SystemClock()};
-  trtest::Pty pty;
-  std::vector<std::string> guardados = platform::SerialDevicePatterns();
-  TProtocoloNMEA nmea;
-  std::shared_ptr<platform::UiQueue> cola = std::make_shared<platform::UiQueue>();
-  TThreadTiempoReal* hilo = nullptr;
-  int64_t base = 0;  // the receiver's first second, ms since 1970
-  int s = 0;         // seconds sent
-  ~ReceptorPty() { platform::SetSerialDevicePatterns(guardados); }
-  // Starts source 0 of `v` on the pseudo-terminal and sends seconds at 48.1 N
-  // 11.5 E and `altitud` until the source receives.
-  void Arranca(TVisor_Tarvolin_Comun& v, float altitud) {
-    ASSERT_GE(pty.master, 0);
-    platform::SetSerialDevicePatterns({pty.ruta});
-    TConfigPuerto config;
-    config.puerto = 0;
-    cola->OpenWindow(1);
-    v.Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v.Flota, config, &nmea),
-                           std::make_shared<TEventoGPShWin>(cola, 1));
-    base = (platform::NowUtcMillis() / 1000 - 30) * 1000;
-    hilo = v.Flota.Hilo(0);
-    ASSERT_NE(hilo, nullptr);
-    // Seconds until the source listens (the connection wait drops what came before).
-    ASSERT_TRUE(testenv::WaitUntil([&] {
-      const std::string t = trtest::Segundo_NMEA(base + 1000 * s++, 48.1, 11.5, altitud, true);
-      if (::write(pty.master, t.data(), t.size()) < 0) return false;
-      return testenv::WaitUntil([&] { return hilo->Actual().status == kEstadoRecibiendo; },
-                                std::chrono::milliseconds(100));
-    }));
-  }
-};
-
 TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
   ReceptorPty receptor;
   auto v = Visor();
@@ -573,69 +533,6 @@ TEST_F(MovingMap, AnotherProgramsFirstFixAfterTheReceiverHasItsOwnAltitude) {
   bool termina = false;
   const std::string f3 = interfaz.Responde("F|3,0", termina);
   EXPECT_NE(f3.find(",853.1,"), std::string::npos) << f3;
-  v->Flota.Para_Fuentes(0);
-}
-
-// Close all tracks (the menu's command; another program's I|709 posts the same)
-// while the own receiver on its pseudo-terminal sends. Each holder of the
-// closing track is told before it goes, and one of them (an open list, say)
-// takes its time: meanwhile the receiver's next fix makes the mobile's track
-// anew, under the name of the day's first file not yet written - the closing
-// track's own while nothing was recorded into it. The mobile's track is then
-// one the model holds, never the one being deleted, and recording, switched
-// on, goes into it; a second Close all meets the mobile again.
-TEST_F(MovingMap, ClosingAllTracksWhileTheReceiverSendsLeavesItATrackOfItsOwn) {
-  ReceptorPty receptor;
-  auto v = Visor();
-  // The user answers No to saving the live track.
-  struct SinGuardar : TFicherosSinDialogos {
-    bool Pregunta_Guardar(TElementoGPS*, bool) override { return true; }
-  } usuario;
-  v->Pon_Ficheros(&usuario);
-  ASSERT_NO_FATAL_FAILURE(receptor.Arranca(*v, 500.0f));
-  // The receiver goes on sending, a second of fixes every 20 ms.
-  struct Envio {
-    ReceptorPty& r;
-    std::atomic<bool> fin{false};
-    std::thread hilo{[this] {
-      for (int s = r.s; !fin.load(); ++s) {
-        const std::string t = trtest::Segundo_NMEA(r.base + 1000 * s, 48.1 + 1e-5 * s, 11.5, 500.0f, true);
-        if (::write(r.pty.master, t.data(), t.size()) < 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }};
-    ~Envio() {
-      fin = true;
-      hilo.join();
-    }
-  } envio{receptor};
-  const auto movil = v->Flota.Retorna_Movil(0);
-  TVolGPS* cerrado = nullptr;
-  bool retomado = false;
-  struct Aviso {
-    VisorPrueba& v;
-    int numero;
-    ~Aviso() { v.Anula_Antes_De_Quitar(numero); }
-  } aviso{*v, v->Suscribe_Antes_De_Quitar([&](const TElementoGPS* e) {
-    if (e == cerrado) retomado = testenv::WaitUntil([&] { return movil->Track_Grabacion() != nullptr; });
-  })};
-  for (int vez = 1; vez <= 2; ++vez) {
-    SCOPED_TRACE("Close all " + std::to_string(vez));
-    ASSERT_TRUE(testenv::WaitUntil([&] { return (cerrado = movil->Track_Grabacion()) != nullptr; }));
-    retomado = false;
-    ASSERT_TRUE(visortest::Comando(*v, 709));
-    ASSERT_TRUE(retomado) << "the receiver made no track while the closed one was let go";
-    const TVolGPS* nuevo = movil->Track_Grabacion();
-    ASSERT_NE(nuevo, nullptr);
-    ASSERT_TRUE(v->Busca_Track(nuevo)) << "the mobile keeps a track the model let go";
-    Config().GravarTrack_MovingMap.Set(true);
-    const auto puntos = [&] {
-      TThreadBlockElem lectura(const_cast<TVolGPS*>(nuevo), false);
-      return lectura.Adquirido() ? nuevo->puntos.Count() : -1;
-    };
-    const int antes = puntos();
-    EXPECT_TRUE(testenv::WaitUntil([&] { return puntos() > antes; }));
-  }
   v->Flota.Para_Fuentes(0);
 }
 
