@@ -95,12 +95,21 @@ bool TDatos_Tarvolin::Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta, int
   return false;
 }
 
+// The track leaves the collection before the fleet hears of it: a source that
+// makes its track anew meanwhile (its mobile let this one go) cannot find it by
+// its name and record into it again, and one that found it before is done
+// taking it (under its mobile's lock) when the fleet asks. A load or save still
+// running on a worker deletes it when that ends.
 bool TDatos_Tarvolin::Borra_Track(TElementoGPS* track) {
-  TVolGPS* t = Busca_Track(track);
-  if (t == nullptr) return false;
+  TVolGPS* t = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+    t = Busca_Track(track);
+    if (t == nullptr || !Coleccion_Tracks.Quita_Hijo(t)) return false;
+  }
   Antes_De_Quitar(t);
-  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
-  return Coleccion_Tracks.Quita_Track(t);
+  TRetencionElementos::Global().Cierra(t);
+  return true;
 }
 
 bool TDatos_Tarvolin::Borra_Ruta(TElementoGPS* ruta) {
@@ -136,8 +145,8 @@ void TDatos_Tarvolin::Borra_Todo() {
   Coleccion_Mapas.Vacia();
   while (Coleccion_Balizas.Num_Balizas() > 0) Quita_Set(Coleccion_Balizas.Balizas(0));
   while (Coleccion_Rutas.Num_Rutas() > 0) Borra_Ruta(Coleccion_Rutas.Ruta(0));
-  // Not under the tracks' lock: Borra_Track lets the fleet go before it takes
-  // it. The fleet's threads are stopped, so none adds a track meanwhile.
+  // Not under the tracks' lock: Borra_Track lets the fleet go outside it. The
+  // fleet's threads are stopped, so none adds a track meanwhile.
   while (Coleccion_Tracks.Num_Tracks() > 0) Borra_Track(Coleccion_Tracks.Track(0));
   Borra_Relieves();
 }

@@ -89,7 +89,9 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The route and the index it had there in `ruta` and `indice` (null and its
   // index in its file).
   bool Borra_Baliza(const TElementoGPS* baliza, TRuta** ruta = nullptr, int* indice = nullptr);
-  // The track leaves the collection under the tracks' lock and is deleted.
+  // The track leaves the collection under the tracks' lock, then every holder
+  // lets it go (a mobile recording into it ends that recording), then it is
+  // deleted.
   bool Borra_Track(TElementoGPS* track);
   bool Borra_Ruta(TElementoGPS* ruta);
   // A relief the user loaded; it also leaves the maps' drawing order, where

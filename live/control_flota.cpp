@@ -116,8 +116,10 @@ int TControlFlota::Busca_o_Crea_Movil(int fuente, const DString& nombre, bool& c
 int TControlFlota::Anyade_Movil(int fuente, const DString& nombre) {
   auto movil = std::make_shared<TDatosMovilMovingMap>(modelo_, this);
   movil->nombre = nombre;
-  Abre_Track_Movil(fuente, *movil);
+  // The mobile is in the list before a track's closing can ask the fleet again
+  // (Olvida_Elemento lists the mobiles under this lock).
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  Abre_Track_Movil(fuente, *movil);
   moviles_.push_back(std::move(movil));
   Publica_Numero();
   if (moviles_.size() == 1) actual_indice_ = 0;
@@ -145,18 +147,25 @@ void TControlFlota::Abre_Track_Movil(int fuente, TDatosMovilMovingMap& movil) {
       const TTracksModelo::TPreparaTrack prepara = [&movil, &de_otros](TVolGPS& t) {
         if (std::find(de_otros.begin(), de_otros.end(), &t) == de_otros.end()) movil.Prepara_Track(t);
       };
+      // Found and taken under the mobile's lock (and no other mobile's): a
+      // closing of the track found, which takes it out of the model first and
+      // then asks each mobile under its lock, finds it recorded into and ends
+      // that recording.
+      std::lock_guard<std::recursive_mutex> toma(movil.cerrojo_movil);
       track = tracks_->Busca_o_Crea_Track(fichero, prepara);
       // Two unnamed receivers started before either saved get the same long
       // name of the day: the second records into a file of its own source.
-      if (track != nullptr && Busca_Movil_Track(track) >= 0) {
+      if (track != nullptr && std::find(de_otros.begin(), de_otros.end(), track) != de_otros.end()) {
         DString otro(fichero), sufijo("-");
         sufijo.AppendInt(fuente);
         AppendToFileTitle(otro, sufijo.Text());
         track = tracks_->Busca_o_Crea_Track(otro, prepara);
       }
+      movil.Inicia(fuente, track);
+      return;
     }
   }
-  movil.Inicia(fuente, track);
+  movil.Inicia(fuente, nullptr);
 }
 
 void TControlFlota::Actualiza_GPS_Actual(const TDatosGPSActual& fix) {

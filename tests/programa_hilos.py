@@ -3,16 +3,21 @@
 X server, driving what its threads share: two receivers at 10 Hz on
 pseudo-terminals, the first recording the live track from the start and the
 second started and stopped by another program's requests (I|242) again and
-again, both inside the maps shown; other programs' requests opening maps of different files (at most
-one open, so each replaces the one before), opening tracks and a route, closing every map
+again, both inside the maps shown, which are pictures and shapefiles of
+points, lines and polygons (the receivers' places are named from these);
+other programs' requests opening maps of different files (at most three open,
+so each replaces one before), opening tracks and a route, closing every map
 (I|302), every track (I|709, the live ones too, which the sources then make
-anew) and the routes (I|806), adding a waypoint, the own mobile sent to it
-(Go to, I|227, the waypoint chosen with the keys) and the waypoint then deleted
-(F|7 and N|), the waypoint, track, route and maps lists open while other
-requests delete what they list, feeding a fix and asking for the mobiles; then
-the desktop's end (SIGTERM). It passes when the program ends with exit code 0,
-ThreadSanitizer reported nothing, every kind of request was done at least
-once, and the live tracks were saved.
+anew, also right after each switch of the second source) and the routes
+(I|806), adding a waypoint, the own mobile sent to it (Go to, I|227, the
+waypoint chosen with the keys) and the waypoint then deleted (F|7 and N|),
+the waypoint, track, route and maps lists open while other requests delete
+what they list, a second start handing over a map while the waypoint list is
+open, feeding a fix and asking for the mobiles; then the desktop's end
+(SIGTERM). It passes when the program ends with exit code 0, ThreadSanitizer
+reported nothing (in the second starts neither), every kind of request was
+done at least once, every second start ended with 0, and the live tracks
+were saved.
 
   programa_hilos.py PROGRAM CLIENT SAMPLE_MAP SCRATCH [SECONDS]
 
@@ -104,6 +109,32 @@ def escribe_ruta(ruta):
     return ruta
 
 
+def escribe_capas(carpeta):
+    """Three shapefiles in degrees (no projection file), written with shapelib's
+    tools, over the fixes of both sources: named points, named lines across the
+    walks and named polygons that hold them, so that the receivers' places are
+    named from each kind."""
+    correr = lambda *a: subprocess.run([str(x) for x in a], check=True, stdout=subprocess.DEVNULL)
+    rutas = []
+    oeste, este, sur, norte = LON0 - 0.02, LON0 + 0.02, LAT0 - 0.02, LAT0 + 0.04
+    puntos = [(LON0 - 0.015 + 0.005 * i, LAT0 - 0.01 + 0.005 * j) for i in range(7) for j in range(9)]
+    lineas = [[(oeste, LAT0 + 0.004 * i), (este, LAT0 + 0.004 * i + 0.002)] for i in range(8)]
+    lineas += [[(LON0 - 0.01 + 0.005 * i, sur), (LON0 - 0.01 + 0.005 * i, norte)] for i in range(5)]
+    # Clockwise outer rings, closed: three bands south to north over the walks.
+    poligonos = [[(oeste, sur + 0.02 * i), (oeste, sur + 0.02 * (i + 1)), (este, sur + 0.02 * (i + 1)),
+                  (este, sur + 0.02 * i), (oeste, sur + 0.02 * i)] for i in range(3)]
+    for nombre, tipo, formas in (("puntos", "point", [[p] for p in puntos]), ("lineas", "arc", lineas),
+                                 ("zonas", "polygon", poligonos)):
+        base = os.path.join(carpeta, nombre)
+        correr("shpcreate", base, tipo)
+        correr("dbfcreate", base, "-s", "name", 20)
+        for i, forma in enumerate(formas):
+            correr("shpadd", base, *["%.6f" % c for punto in forma for c in punto])
+            correr("dbfadd", base, "%s %d" % (nombre, i))
+        rutas.append(base + ".shp")
+    return rutas
+
+
 def arranca_xvfb():
     lectura, escritura = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritura), "-screen", "0", "800x700x24", "-nolisten", "tcp",
@@ -141,6 +172,7 @@ def main():
         os.makedirs(os.path.join(raiz, carpeta))
     os.chmod(os.path.join(raiz, "run"), 0o700)
     mapas = escribe_mapas(mapa, os.path.join(raiz, "maps"))
+    capas = escribe_capas(os.path.join(raiz, "maps"))
     tracks = [escribe_track(os.path.join(raiz, "paseo%d.gpx" % i), 200, 0.005 * i) for i in (1, 2)]
     ruta = escribe_ruta(os.path.join(raiz, "ruta.gpx"))
 
@@ -159,7 +191,7 @@ def main():
         f.write("[Com]\nconfig0=1,0,0,4800,-2,-2,0,0.0,NMEA,1\nconfig1=1,1,0,4800,-2,-2,0,0.0,NMEA,1\n"
                 "total_puertos=2\nActivateMovingMap_at_Start=1\nComm_Device_Patterns=%s\n"
                 "[TiempoReal]\nCenterMode_MovingMap=3\nGravarTrack_MovingMap=1\n"
-                "[Mapa]\nNum_Max_Mapas=1\n" % ";".join(rutas_pty))
+                "[Mapa]\nNum_Max_Mapas=3\n" % ";".join(rutas_pty))
     entorno = dict(os.environ)
     entorno.pop("XDG_CONFIG_HOME", None)
     entorno.pop("WAYLAND_DISPLAY", None)
@@ -172,6 +204,7 @@ def main():
         "TSAN_OPTIONS": "halt_on_error=0:exitcode=66:second_deadlock_stack=1",
     })
     salida = open(os.path.join(raiz, "salida.txt"), "w")
+    salida_segundo = open(os.path.join(raiz, "segundo.txt"), "w")
     proceso = subprocess.Popen([programa], env=entorno, stdout=salida, stderr=subprocess.STDOUT)
     x = dict(entorno)
     hechos = {}  # request -> replies "A|" (done) or others, by kind
@@ -195,38 +228,43 @@ def main():
         uid = os.geteuid()
         colas = ["/TarvoApiMsgQ_tx-%d" % uid, "/TarvoApiMsgQ_rx-%d" % uid]
         lon_w, lat_w = LON0 + 0.004, LAT0 + 0.004
-        # A cycle of rounds opens, replaces and closes maps and tracks while the
-        # sources record; each closing of the tracks makes the sources add theirs
-        # anew, and each start of the second source (I|242 turns it on and off)
-        # makes its thread add its track as the window updates its commands.
-        # Go to (I|227) opens the waypoint chooser, whose first row (the one
-        # waypoint) the keys of the next round choose, and the own mobile then
-        # navigates to the waypoint that a later round deletes. A list opened by
-        # one round (I|405, I|702, I|802, I|303) is open while the next rounds'
-        # requests delete or close what it lists, and a later round's Escape
-        # closes it; the track list opens just after every track was closed, and
-        # as the second source starts, while the sources add their tracks. Each
-        # round: its keys (sent first), then its requests.
+        # A cycle of rounds opens, replaces and closes maps (pictures and the
+        # shapefiles, at most three open, so each replaces one before) and
+        # tracks while the sources record over the shapefiles; each closing of
+        # the tracks makes the sources add theirs anew, and each start of the
+        # second source (I|242 turns it on and off) makes its thread add its
+        # track as the window updates its commands: Close all (I|709) comes
+        # right after every switch of the second source and at other moments
+        # while both record. Go to (I|227) opens the waypoint chooser, whose
+        # first row (the one waypoint) the keys of the next round choose, and
+        # the own mobile then navigates to the waypoint that a later round
+        # deletes. A list opened by one round (I|405, I|702, I|802, I|303) is
+        # open while the next rounds' requests delete or close what it lists,
+        # and a later round's Escape closes it; the track list opens just after
+        # every track was closed, and as the second source starts, while the
+        # sources add their tracks; with the waypoint list open a second start
+        # hands the program a map, as a file manager does. Each round: its keys
+        # (sent first), then its requests, and the file of a second start.
         alta = "M|HILO,comment,%.5f,%.5f,12" % (lon_w, lat_w)
         ronda = [
-            ([], ["D|" + mapas[0], "F|2", "F|3,0"]),
-            ([], ["I|242"]),
-            ([], ["D|" + tracks[0], alta]),
+            ([], ["D|" + mapas[0], "D|" + capas[2], "F|2", "F|3,0"]),
+            ([], ["I|242", "D|" + capas[1]]),
+            ([], ["D|" + tracks[0], alta, "I|709"]),
             ([], ["D|" + mapas[1], "F|3,1", "I|227"]),
             (["Down", "Return"], ["I|709"]),
-            ([], ["I|242", "I|702"]),
-            (["Escape"], ["D|" + tracks[1], "D|" + mapas[2], "F|7,HILO"]),
+            ([], ["I|242", "I|709", "I|702"]),
+            (["Escape"], ["D|" + tracks[1], "D|" + capas[0], "F|7,HILO"]),
             ([], [alta, "I|227"]),
-            (["Down", "Return"], ["E|"]),
+            (["Down", "Return"], ["E|", "I|242", "I|709"]),
             ([], ["I|405"]),
-            ([], ["N|HILO", "I|242"]),
+            ([], ["N|HILO", "I|709"], mapas[2]),
             (["Escape"], ["I|302", "F|2", "I|709", "I|702"]),
-            ([], ["I|709", "D|" + mapas[0]]),
+            ([], ["I|709", "D|" + mapas[0], "D|" + capas[2]]),
             (["Escape"], ["D|" + ruta, "I|802"]),
-            ([], ["I|806", "I|242"]),
+            ([], ["I|806", "I|242", "I|709"]),
             (["Escape"], ["I|303"]),
-            ([], ["I|302", "D|" + mapas[1]]),
-            (["Escape"], ["I|242"]),
+            ([], ["I|302", "D|" + mapas[1], "D|" + capas[1]]),
+            (["Escape"], ["I|242", "I|709"]),
         ]
         inicio = time.time()
         k = 0
@@ -234,6 +272,8 @@ def main():
         n = 0
         otro = None  # the other program, running beside the receivers
         salida_otro = None
+        segundo = None  # a second start, handing its file over
+        arranques = []  # the exit codes of the second starts
 
         def recoge():
             if otro is None:
@@ -241,6 +281,8 @@ def main():
             respuestas = open(salida_otro, errors="replace").read().splitlines()
             for pedido, respuesta in zip(otro.args[6:], respuestas):
                 clave = pedido.split("|")[0] + "|" + (pedido.split("|")[1] if pedido[0] in "IF" else "")
+                if pedido.startswith("D|") and pedido.endswith(".shp"):
+                    clave = "D|shapefile"
                 hechos.setdefault(clave.split(",")[0], []).append(respuesta)
 
         while time.time() - inicio < segundos and proceso.poll() is None:
@@ -250,14 +292,21 @@ def main():
                 except BlockingIOError:
                     pass
             k += 1
-            if time.time() >= siguiente_pedido and (otro is None or otro.poll() is not None):
+            if (time.time() >= siguiente_pedido and (otro is None or otro.poll() is not None) and
+                    (segundo is None or segundo.poll() is not None)):
                 recoge()
+                if segundo is not None:
+                    arranques.append(segundo.returncode)
+                    segundo = None
                 # The fix fed by request is of now.
-                teclas, pedidos = ronda[n % len(ronda)]
+                teclas, pedidos, *fichero = ronda[n % len(ronda)]
                 if teclas:
                     subprocess.run(["xdotool", "key", "--window", ventana] + teclas, env=x)
                 pedidos = [("E|" + rmc(time.time(), k, LAT0, LON0)[0]) if p == "E|" else p for p in pedidos]
                 n += 1
+                if fichero:
+                    segundo = subprocess.Popen([programa] + fichero, env=entorno, stdout=salida_segundo,
+                                               stderr=subprocess.STDOUT)
                 salida_otro = os.path.join(raiz, "cliente%d.txt" % n)
                 otro = subprocess.Popen([cliente, colas[0], colas[1], salida_otro, "-w", "8000"] + pedidos)
                 siguiente_pedido = time.time() + 1.5
@@ -265,6 +314,8 @@ def main():
         if otro is not None:
             otro.wait(timeout=60)
             recoge()
+        if segundo is not None:
+            arranques.append(segundo.wait(timeout=60))
         log("fed %d fixes a source and %d request rounds in %.0f s" % (k, n, time.time() - inicio))
         if proceso.poll() is not None:
             log("FAIL: the program ended early with", proceso.returncode)
@@ -285,8 +336,10 @@ def main():
             os.close(maestro)
             os.close(esclavo)
         salida.close()
+        salida_segundo.close()
     texto = open(os.path.join(raiz, "salida.txt"), errors="replace").read()
-    informes = texto.count("WARNING: ThreadSanitizer")
+    texto_segundo = open(os.path.join(raiz, "segundo.txt"), errors="replace").read()
+    informes = texto.count("WARNING: ThreadSanitizer") + texto_segundo.count("WARNING: ThreadSanitizer")
     vivos = [p for p in glob.glob(os.path.join(raiz, "**", "*"), recursive=True)
              if p.lower().endswith((".igc", ".trk")) and os.path.getsize(p) > 0]
     # Every kind of request was done at least once, or the run drove less than it says.
@@ -297,12 +350,15 @@ def main():
             clave == "E|" and r.startswith("G|Error:The receiver is sending its own positions"))
 
     hechas = {clave: sum(hecha(clave, r) for r in respuestas) for clave, respuestas in sorted(hechos.items())}
-    sin_hacer = [clave for clave in ("D|", "I|242", "I|302", "I|709", "I|806", "I|227", "I|405", "I|702", "I|802",
+    sin_hacer = [clave for clave in ("D|", "D|shapefile", "I|242", "I|302", "I|709", "I|806", "I|227", "I|405", "I|702", "I|802",
                                      "I|303", "M|", "N|", "E|", "F|2", "F|3", "F|7")
                  if not hechas.get(clave)]
-    log("exit code", codigo, "reports", informes, "live tracks", len(vivos))
+    if not arranques:
+        sin_hacer.append("second start")
+    log("exit code", codigo, "reports", informes, "live tracks", len(vivos), "second starts", arranques)
     log("requests done", hechas)
-    if informes or codigo != 0 or len(vivos) < 2 or sin_hacer:
+    if informes or codigo != 0 or len(vivos) < 2 or sin_hacer or any(arranques):
+        log(texto_segundo[-5000:])
         log(texto[-20000:])
         if sin_hacer:
             log("not done:", sin_hacer)

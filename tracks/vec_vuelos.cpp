@@ -1,8 +1,9 @@
 #include "tracks/vec_vuelos.h"
 
+#include <shared_mutex>
+
 #include "elements/campos.h"
 #include "elements/valcampo.h"
-#include "elements/vec_balizas.h"
 #include "elements/vector_comandas.h"
 #include "tracks/campos_track.h"
 
@@ -17,14 +18,16 @@ int TVecVuelos::Anyade_Track(TVolGPS* track, int indice) {
   return tracks_.Insert(track, indice);
 }
 
-bool TVecVuelos::Quita_Track(TVolGPS* track) {
-  const int i = tracks_.IndexOf(track);
-  if (i < 0) return false;
-  tracks_.Delete(i);
-  return true;
+int TVecVuelos::Busca(const char* fichero) const {
+  const DString buscado(fichero);
+  for (int i = 0; i < tracks_.Count(); ++i) {
+    const TVolGPS& t = *tracks_.At(i);
+    // A save on the save worker may be renaming the track.
+    std::shared_lock<std::shared_timed_mutex> nombre(t.Cerrojo_Fichero());
+    if (t.Nombre().EqualsNoCase(buscado)) return i;
+  }
+  return -1;
 }
-
-int TVecVuelos::Busca(const char* fichero) const { return Busca_Por_Fichero(tracks_, fichero); }
 
 TTemps TVecVuelos::Hora_Inicio() const {
   TTemps inicio;

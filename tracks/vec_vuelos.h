@@ -19,9 +19,8 @@ class TVecVuelos : public TElementoGPS {
   TVolGPS* Track(int i) const { return tracks_.At(i); }
   // Inserts a track (taken over; -1 appends); the collection becomes its parent.
   int Anyade_Track(TVolGPS* track, int indice = -1);
-  // Takes the track out and deletes it; false when it is not here.
-  bool Quita_Track(TVolGPS* track);
   // Index of the first track whose file name equals `fichero` ignoring case; -1.
+  // Each name is read under its track's file lock, which a save renaming it holds.
   int Busca(const char* fichero) const;
   // The earliest start of the tracks that have points; with none, the first
   // track's start; unset when the collection is empty.

@@ -1,19 +1,23 @@
 // The data model as the real-time threads meet it while the interface works on
 // it: tracks listed while the fleet makes and fills its recording tracks, the
-// recording track saved while points are added, and the place of each fix
-// named from a vector map the window draws (the place named from maps being
-// closed is with the model's operations). Run under ThreadSanitizer
-// (./test.sh thread) these show the races themselves; every build checks what
-// the user would lose.
+// recording track saved while points are added, tracks looked up by name
+// while one is saved under another, the place of each fix named from a vector
+// map the window draws, and Close all in a viewer whose receiver sends
+// meanwhile (the place named from maps being closed is with the model's
+// operations). Run under ThreadSanitizer (./test.sh thread) these show the
+// races themselves; every build checks what the user would lose.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/datos_tarvolin.h"
+#include "app/ficheros_modelo.h"
 #include "app/estado_comandos_modelo.h"
 #include "devices/datos_gps_actual.h"
 #include "devices/lista_protocolos.h"
@@ -28,8 +32,12 @@
 #include "raster/mapa.h"
 #include "services/config.h"
 #include "tests/app/guion_usuario.h"
+#include "tests/app/receptor_pty.h"
+#include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
+#include "tests/common/wait.h"
 #include "tests/live/movil_util.h"
+#include "tests/live/thread_tiempo_real_util.h"
 #include "tests/elements/elements_util.h"
 #include "tests/geodesy/proyecciones_util.h"
 #include "tests/graphics/map_view_util.h"
@@ -182,6 +190,42 @@ TEST_F(ModeloConHilos, AMobilesTrackIsSetUpWhileTheWindowDrawsTheModel) {
   }
   EXPECT_EQ(con_track, kMoviles);
   RecordProperty("dibujos", dibujos);
+}
+
+// A track saved under new names (Save as, on the save worker) while the fleet's
+// thread makes mobiles, each looking its track of the day up among the open
+// tracks by file name (as a source does when it makes its track anew after
+// Close all): each mobile gets a track of its own, and the saved one ends with
+// the last file's name.
+TEST_F(ModeloConHilos, TracksLookedUpByNameWhileOneIsSavedUnderAnother) {
+  Config().Vuelos_moving_map.Set(carpeta.c_str());
+  Config().AskMovingMapTrackName.Set(false);
+  auto* guardado = new TVolGPS(&modelo.Coleccion_Tracks);
+  guardado->Pon_Nombre((carpeta + "guardado.trk").c_str());
+  for (int i = 0; i < 20; ++i) guardado->Anyade_Punto(Punto(i), true);
+  modelo.Coleccion_Tracks.Anyade_Track(guardado);
+  constexpr int kMoviles = 40;
+  std::atomic<bool> fin{false};
+  std::thread flota([&] {
+    for (int i = 0; i < kMoviles; ++i) modelo.Flota.Anyade_Movil(1000 + i, DString(("movil" + std::to_string(i)).c_str()));
+    fin = true;
+  });
+  std::string ultimo;
+  int guardados = 0;
+  while (!fin.load() || guardados == 0) {
+    ultimo = carpeta + "guardado" + std::to_string(++guardados % 2) + ".trk";
+    DString error;
+    ASSERT_TRUE(guardado->Guarda_Como(ultimo.c_str(), error, nullptr)) << error.Text();
+  }
+  flota.join();
+  EXPECT_STREQ(guardado->Nombre().Text(), ultimo.c_str());
+  ASSERT_EQ(modelo.Coleccion_Tracks.Num_Tracks(), kMoviles + 1);
+  for (const TControlFlota::Movil& movil : modelo.Flota.Moviles()) {
+    if (movil->nombre.IsEmpty()) continue;  // the own receiver
+    ASSERT_NE(movil->vuelo, nullptr) << movil->nombre.Text();
+    EXPECT_NE(movil->vuelo, guardado) << movil->nombre.Text();
+  }
+  RecordProperty("guardados", guardados);
 }
 
 // "Close all tracks" saves the recording track on the save worker while the
@@ -372,5 +416,78 @@ TEST_F(ModeloConHilos, ClosingAsksOnceForTheLiveTracksOfEveryMobile) {
   }
   modelo.Pon_Ficheros(&guion);
 }
+
+}  // namespace
+
+namespace {
+
+// The viewer's own receiver on a pseudo-terminal, read by its real-time thread,
+// while the viewer runs the user's commands.
+class VisorConReceptor : public visortest::PruebaVisor {};
+
+// Close all tracks (the menu's command; another program's I|709 posts the same)
+// while the own receiver on its pseudo-terminal sends. Each holder of the
+// closing track is told before it goes, and one of them (an open list, say)
+// takes its time: meanwhile the receiver's next fix makes the mobile's track
+// anew, under the name of the day's first file not yet written - the closing
+// track's own while nothing was recorded into it. The mobile's track is then
+// one the model holds, never the one being deleted, and recording, switched
+// on, goes into it; a second Close all meets the mobile again.
+TEST_F(VisorConReceptor, ClosingAllTracksWhileTheReceiverSendsLeavesItATrackOfItsOwn) {
+  visortest::ReceptorPty receptor;
+  auto v = std::make_unique<visortest::VisorPrueba>();
+  v->Flota.Arranca_MovingMap();
+  // The user answers No to saving the live track.
+  struct SinGuardar : TFicherosSinDialogos {
+    bool Pregunta_Guardar(TElementoGPS*, bool) override { return true; }
+  } usuario;
+  v->Pon_Ficheros(&usuario);
+  ASSERT_NO_FATAL_FAILURE(receptor.Arranca(*v, 500.0f));
+  // The receiver goes on sending, a second of fixes every 20 ms.
+  struct Envio {
+    visortest::ReceptorPty& r;
+    std::atomic<bool> fin{false};
+    std::thread hilo{[this] {
+      for (int s = r.s; !fin.load(); ++s) {
+        const std::string t = trtest::Segundo_NMEA(r.base + 1000 * s, 48.1 + 1e-5 * s, 11.5, 500.0f, true);
+        if (::write(r.pty.master, t.data(), t.size()) < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }};
+    ~Envio() {
+      fin = true;
+      hilo.join();
+    }
+  } envio{receptor};
+  const auto movil = v->Flota.Retorna_Movil(0);
+  TVolGPS* cerrado = nullptr;
+  bool retomado = false;
+  struct Aviso {
+    visortest::VisorPrueba& v;
+    int numero;
+    ~Aviso() { v.Anula_Antes_De_Quitar(numero); }
+  } aviso{*v, v->Suscribe_Antes_De_Quitar([&](const TElementoGPS* e) {
+    if (e == cerrado) retomado = testenv::WaitUntil([&] { return movil->Track_Grabacion() != nullptr; });
+  })};
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE("Close all " + std::to_string(vez));
+    ASSERT_TRUE(testenv::WaitUntil([&] { return (cerrado = movil->Track_Grabacion()) != nullptr; }));
+    retomado = false;
+    ASSERT_TRUE(visortest::Comando(*v, 709));
+    ASSERT_TRUE(retomado) << "the receiver made no track while the closed one was let go";
+    const TVolGPS* nuevo = movil->Track_Grabacion();
+    ASSERT_NE(nuevo, nullptr);
+    ASSERT_TRUE(v->Busca_Track(nuevo)) << "the mobile keeps a track the model let go";
+    Config().GravarTrack_MovingMap.Set(true);
+    const auto puntos = [&] {
+      TThreadBlockElem lectura(const_cast<TVolGPS*>(nuevo), false);
+      return lectura.Adquirido() ? nuevo->puntos.Count() : -1;
+    };
+    const int antes = puntos();
+    EXPECT_TRUE(testenv::WaitUntil([&] { return puntos() > antes; }));
+  }
+  v->Flota.Para_Fuentes(0);
+}
+
 
 }  // namespace

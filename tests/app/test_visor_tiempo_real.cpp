@@ -31,6 +31,7 @@
 #include "core/filenames.h"
 #include "services/config.h"
 #include "services/registra.h"
+#include "tests/app/receptor_pty.h"
 #include "tests/app/visor_prueba.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
@@ -39,6 +40,7 @@
 
 namespace {
 
+using visortest::ReceptorPty;
 using visortest::Rejilla;
 using visortest::Utm;
 using visortest::VisorPrueba;
@@ -467,41 +469,6 @@ TEST_F(MovingMap, AnotherProgramsSentencesAreReadWithTheReceiversSettings) {
 // sends fixes of its own, another program's sentence takes nothing and says
 // why (the two would zigzag one trail); once the receiver falls silent the
 // sentence is the receiver's again.
-// The own receiver (source 0) on a pseudo-terminal, read by its real-time
-// thread at the device's pace (real time: the protocol's read time-outs are).
-struct ReceptorPty {
-  platform::ScopedClock sistema{platform::SystemClock()};
-  trtest::Pty pty;
-  std::vector<std::string> guardados = platform::SerialDevicePatterns();
-  TProtocoloNMEA nmea;
-  std::shared_ptr<platform::UiQueue> cola = std::make_shared<platform::UiQueue>();
-  TThreadTiempoReal* hilo = nullptr;
-  int64_t base = 0;  // the receiver's first second, ms since 1970
-  int s = 0;         // seconds sent
-  ~ReceptorPty() { platform::SetSerialDevicePatterns(guardados); }
-  // Starts source 0 of `v` on the pseudo-terminal and sends seconds at 48.1 N
-  // 11.5 E and `altitud` until the source receives.
-  void Arranca(TVisor_Tarvolin_Comun& v, float altitud) {
-    ASSERT_GE(pty.master, 0);
-    platform::SetSerialDevicePatterns({pty.ruta});
-    TConfigPuerto config;
-    config.puerto = 0;
-    cola->OpenWindow(1);
-    v.Flota.Arranca_Fuente(std::make_unique<TThreadTiempoReal>(0, &v.Flota, config, &nmea),
-                           std::make_shared<TEventoGPShWin>(cola, 1));
-    base = (platform::NowUtcMillis() / 1000 - 30) * 1000;
-    hilo = v.Flota.Hilo(0);
-    ASSERT_NE(hilo, nullptr);
-    // Seconds until the source listens (the connection wait drops what came before).
-    ASSERT_TRUE(testenv::WaitUntil([&] {
-      const std::string t = trtest::Segundo_NMEA(base + 1000 * s++, 48.1, 11.5, altitud, true);
-      if (::write(pty.master, t.data(), t.size()) < 0) return false;
-      return testenv::WaitUntil([&] { return hilo->Actual().status == kEstadoRecibiendo; },
-                                std::chrono::milliseconds(100));
-    }));
-  }
-};
-
 TEST_F(MovingMap, AnotherProgramsSentenceWaitsWhileTheReceiverSendsItsOwn) {
   ReceptorPty receptor;
   auto v = Visor();

@@ -352,10 +352,14 @@ TEST_F(HiloNMEA, EachRecordedSecondCarriesItsOwnGgaAltitudeInEitherOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       const double t6 = static_cast<double>(base) / 1000.0 + 6;
-      // The last second is handed over when the receiver falls silent.
+      // The last second is handed over when the receiver falls silent. The
+      // points are read under the track's lock: the thread records meanwhile.
       ASSERT_TRUE(testenv::WaitUntil([&] {
         TVolGPS* t = movil->Track_Grabacion();
-        return t != nullptr && t->puntos.Count() > 0 && t->puntos[t->puntos.Count() - 1].Segundos() >= t6 - 1e-3;
+        if (t == nullptr) return false;
+        TThreadBlockElem lectura(t, false);
+        const int n = lectura.Adquirido() ? t->puntos.Count() : 0;
+        return n > 0 && t->puntos[n - 1].Segundos() >= t6 - 1e-3;
       }));
       const auto altitud = [&](double segundos) {
         const int s = static_cast<int>(std::lround(segundos - static_cast<double>(base) / 1000.0));
