@@ -1063,7 +1063,8 @@ TEST_F(AbreFormatos, AFileOfAVeryLongNameIsNamedWholeInItsProgressBox) {
 // or, after one, on the date it read last, the day after it once the time of day
 // passed midnight. The first point came with no time, the damaged date after
 // midnight merged its point into the one before, and the first second after
-// midnight whose date was damaged or missing went back a day.
+// midnight whose date was damaged or missing went back a day. A date the
+// calendar does not have (31 February, 31 April) is a damaged one.
 TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround) {
   const auto sentencia = [](const std::string& cuerpo) {
     unsigned char suma = 0;
@@ -1076,6 +1077,7 @@ TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround)
       {"23x394", "230394", "240394", "", "2403x4"},
       {"230394", "230394", "24x394", "240394", "240394"},
       {"230394", "230394", "", "2403x4", "240394"},
+      {"230394", "230394", "310294", "240394", "310494"},
   };
   for (size_t caso = 0; caso < fechas.size(); ++caso) {
     SCOPED_TRACE(caso);
