@@ -41,12 +41,17 @@ bool LeeTiempo(const char* hora, const char* fecha, const TTempsUTC& actual, TTe
   tiempo = actual;
   if (tiempo.year == 0) tiempo.SetNow();
   if (!Lee_Hora_Fecha(hora, fecha, tiempo)) return false;
-  // Without a date of its own, a time of day more than half a day before the
-  // fix's is the next day's: the receiver passed midnight (23:59:59, 00:00:00).
+  // Without a date of its own, the time of day is taken on the day that puts it
+  // nearest the fix's: more than half a day before it, the receiver passed
+  // midnight (23:59:59, 00:00:00); more than half a day after it, the sentence
+  // came late from before midnight (00:00:00, then 23:59:59), and the date stays.
   constexpr double kMedioDia = 43200.0;
   const bool sin_fecha = fecha == nullptr || fecha[0] == '\0';
-  if (sin_fecha && actual.year != 0 && tiempo.ToSeconds() < actual.ToSeconds() - kMedioDia)
-    tiempo.AddSeconds(TDifTemps(2 * kMedioDia));
+  if (sin_fecha && actual.year != 0) {
+    const double diferencia = tiempo.ToSeconds() - actual.ToSeconds();
+    if (diferencia < -kMedioDia) tiempo.AddSeconds(TDifTemps(2 * kMedioDia));
+    else if (diferencia > kMedioDia) tiempo.AddSeconds(TDifTemps(-2 * kMedioDia));
+  }
   return true;
 }
 

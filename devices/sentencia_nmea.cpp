@@ -257,7 +257,8 @@ bool Lee_Hora_Fecha(const char* hora, const char* fecha, TTemps& tiempo) {
     d = DosDigitos(fecha);
     mes = d < 0 ? -1 : DosDigitos(fecha + 2);
     a = mes < 0 ? -1 : DosDigitos(fecha + 4);
-    if (d < 1 || d > 31 || mes < 1 || mes > 12 || a < 0) return false;
+    // A day the month does not have (31 February) is as damaged as a letter.
+    if (mes < 1 || mes > 12 || a < 0 || d < 1 || d > DaysInMonth(mes, Anyo_Dos_Cifras(a))) return false;
   }
   tiempo.hour = h;
   tiempo.minute = m;

@@ -321,8 +321,15 @@ template <class Src>
 class Parser {
  public:
   Parser(Src& src, TMonitorProc* monitor, DString& error, const TLectorXML::Consumidor* consumidor = nullptr,
-         const TLectorXML::Consumidor_Interior* interior = nullptr, long long* posicion = nullptr)
-      : s_(src), monitor_(monitor), error_(error), consumidor_(consumidor), interior_(interior), posicion_(posicion) {}
+         const TLectorXML::Consumidor_Interior* interior = nullptr, long long* posicion = nullptr,
+         const bool* detenido = nullptr)
+      : s_(src),
+        monitor_(monitor),
+        error_(error),
+        consumidor_(consumidor),
+        interior_(interior),
+        posicion_(posicion),
+        detenido_(detenido) {}
   ~Parser() {
     for (TItemXML* node : libres_) delete node;
   }
@@ -722,6 +729,7 @@ class Parser {
       return false;
     };
     while (!open.empty()) {
+      if (detenido_ != nullptr && *detenido_) return Fail(TLectorXML::kDetenido) || discard();
       TItemXML* cur = open.back();
       SkipSpace();
       const int c = s_.Peek();
@@ -779,6 +787,7 @@ class Parser {
   const TLectorXML::Consumidor* consumidor_;
   const TLectorXML::Consumidor_Interior* interior_;
   long long* posicion_;
+  const bool* detenido_;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
   // The document is UTF-8; else its single-byte code page's table.
@@ -952,10 +961,11 @@ bool TLectorXML::Lee_Fichero(const DString& path, TItemXML& root, DString& error
 
 bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error, long long tamanyo) {
   tamanyo_ = tamanyo;
+  detenido_ = false;
   if (monitor_ != nullptr && tamanyo >= 0) monitor_->Start(static_cast<int>(std::min<long long>(tamanyo, INT_MAX)));
   ChunkSource src(pull, monitor_);
   Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
-                             interior_ ? &interior_ : nullptr, &posicion_);
+                             interior_ ? &interior_ : nullptr, &posicion_, &detenido_);
   // A tree larger than memory is a refused file, not the end of the program.
   try {
     const bool ok = parser.Document(root);
@@ -970,7 +980,9 @@ bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error, 
 
 bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString& error) {
   MemSource src(data, n);
-  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr);
+  detenido_ = false;
+  Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr,
+                           nullptr, &detenido_);
   try {
     const bool ok = parser.Document(root);
     if (!ok) Explica_Final(src, error);

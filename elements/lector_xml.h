@@ -33,6 +33,7 @@
 //   "Err8"       an attribute value not in quotes
 //   kTooDeep     elements nested deeper than kMaxDepth
 //   kSinMemoria  the tree does not fit in memory (the tree is then emptied)
+//   kDetenido    a consumer stopped the read (Detiene)
 //   kTextoLargo  a text or attribute value longer than kMaxTexto
 //   kCodificacion + ": " + name  the declaration names an encoding that is not
 //                UTF-8 nor a single-byte code page this system converts
@@ -61,6 +62,7 @@ class TLectorXML {
   static constexpr int kMaxTexto = 1 << 30;
   static constexpr const char* kTextoLargo = "XML text too long";
   static constexpr const char* kCancelado = "Canceled!";
+  static constexpr const char* kDetenido = "Read stopped by its reader";
   static constexpr const char* kCodificacion = "Unsupported XML encoding";
   // Followed by the byte's offset; a file's path comes first ("path: ...").
   static constexpr const char* kNulo = "Not an XML file: a NUL byte at offset";
@@ -87,6 +89,10 @@ class TLectorXML {
   // readers estimate from them how many elements the file holds.
   long long Posicion() const { return posicion_; }
   long long Tamanyo() const { return tamanyo_; }
+  // Called by a consumer that knows the read fails whatever follows: the read
+  // ends before the next element, so that the rest is neither parsed nor held
+  // up while what was built waits to be freed.
+  void Detiene() { detenido_ = true; }
 
   // Reads the document element of the file into root (emptied first), block by
   // block: the file is never held whole. The monitor, when given, replaces the
@@ -119,6 +125,7 @@ class TLectorXML {
   Consumidor_Interior interior_;
   long long posicion_ = 0;
   long long tamanyo_ = -1;
+  bool detenido_ = false;
 };
 
 // One of the reader's error texts with what it means, for a message that names

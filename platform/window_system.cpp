@@ -214,6 +214,9 @@ bool WindowSystem::MoveWindow(WinHandle window, const Rect& rect, bool repaint) 
 }
 
 void WindowSystem::BringToTop(WinHandle window) {
+  // A window disabled under a modal dialog stays below it: raised over the
+  // dialog, it would show itself while the dialog, unseen, kept every key and tap.
+  if (!IsEnabled(window)) return;
   auto it = std::find(topLevel_.begin(), topLevel_.end(), window);
   if (it == topLevel_.end() || it + 1 == topLevel_.end()) return;
   topLevel_.erase(it);

@@ -113,7 +113,8 @@ class WindowSystem {
   // Moves and resizes (parent coordinates); sends kMsgSize when the size
   // changed, and invalidates old and new places when `repaint`.
   bool MoveWindow(WinHandle window, const Rect& rect, bool repaint = true);
-  // Brings a top-level window to the top of the stacking order.
+  // Brings a top-level window to the top of the stacking order; a disabled one
+  // (a modal dialog holds its input) keeps its place.
   void BringToTop(WinHandle window);
   Rect WindowRect(WinHandle window) const;  // parent coordinates
   Rect ClientRect(WinHandle window) const;  // (0, 0, width, height)

@@ -278,6 +278,7 @@ class TLectorKML {
   bool Lee(TMonitorProc* monitor, TListaElementos& lista, DString& error) {
     limite_.monitor = monitor;
     TLectorXML lector(monitor);
+    lector_ = &lector;
     lector.Pon_Consumidor([this](const TItemXML& documento, const TItemXML& hijo) {
       const std::vector<TItemXML*> ancestros = {const_cast<TItemXML*>(&documento)};
       return Cierra(ancestros, hijo);
@@ -288,6 +289,7 @@ class TLectorKML {
     const bool leido = Lee_Con_Lector_GPX_KML(fichero_, lector, raiz, error);
     // The document element is the outermost folder, its set named after the file.
     std::vector<TSalida> salidas = Termina_Nivel(0, false, fichero_);
+    lector_ = nullptr;
     if (!leido || fallo_) {
       if (limite_.cancelado) {
         error = LanguageText("ZarerADE", 81);
@@ -295,7 +297,7 @@ class TLectorKML {
         error = fichero_ + ": its elements would take more than ";
         error.AppendInt(static_cast<int>(TLimiteKML::kMaximo >> 20));
         error += " MB of memory; it is not read";
-      } else if (leido) {
+      } else if (fallo_) {
         error = error_;
       }
       return false;
@@ -370,11 +372,14 @@ class TLectorKML {
       if (a->nombre == "Placemark") return false;
     const size_t n = ancestros.size();
     if (hijo.nombre == "Placemark") {
-      if (fallo_) return true;
       std::vector<std::unique_ptr<TBaliza>> b;
       std::unique_ptr<TVolGPS> t;
       if (!Lee_Placemark_KML(hijo, b, t, error_, limite_)) {
+        // The document is refused: nothing more is read, and what it built
+        // goes with the reader at once, before the refusal is shown.
         fallo_ = true;
+        niveles_.clear();
+        lector_->Detiene();
         return true;
       }
       for (auto& baliza : b) Nivel(n - 1).balizas.push_back(std::move(baliza));
@@ -397,6 +402,7 @@ class TLectorKML {
   DString fichero_;
   TLimiteKML limite_;
   std::vector<TNivel> niveles_;
+  TLectorXML* lector_ = nullptr;  // the read under way
   bool fallo_ = false;
   DString error_;
 };

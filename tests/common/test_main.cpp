@@ -6,6 +6,7 @@
 // the fonts a machine happens to have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,12 +20,33 @@
 // start that opened a sound device, the sound thread's, and never frees it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
 
+namespace {
+
+// Points `variable` at root/`folder` unless it already names a folder inside root.
+void StayInside(const std::filesystem::path& root, const char* variable, const char* folder) {
+  namespace fs = std::filesystem;
+  if (const char* value = std::getenv(variable); value != nullptr && *value == '/') {
+    std::error_code ec;
+    const fs::path named = fs::weakly_canonical(value, ec);
+    if (!ec && std::mismatch(root.begin(), root.end(), named.begin(), named.end()).first == root.end()) return;
+  }
+  fs::create_directories(root / folder);
+  setenv(variable, (root / folder).c_str(), 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   setenv("FONTCONFIG_FILE", (testenv::FixtureDir() + "fonts/fonts.conf").c_str(), 1);
   // A death test run anew ("threadsafe" style) inherits its parent's folder and
-  // ends without cleaning up: it must not make one of its own.
+  // ends without cleaning up: it must not make one of its own. Whoever else
+  // hands a folder down, the program's folders lie in it, never in the caller's
+  // home.
   if (const char* inherited = std::getenv("TARVOLIN_TEST_SCRATCH"); inherited && fs::is_directory(inherited)) {
+    const fs::path root = fs::canonical(inherited);
+    StayInside(root, "TARVOLIN_CONFIG_DIR", "config");
+    StayInside(root, "TARVOLIN_HOME", "home");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
   }

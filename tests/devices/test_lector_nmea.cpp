@@ -218,6 +218,60 @@ TEST(LectorNMEA, UnReceptorDeDosSistemasDaCadaSegundoUnaVez) {
   EXPECT_EQ(segundos, (std::vector<int>{39, 40, 41, 42, 43, 44, 45, 46, 47, 48}));
 }
 
+// The date each sentence of a stream leaves on the fix. A date the calendar does
+// not have is refused as a damaged one: the time of day is taken on the date of
+// the fix, the next day once it passed midnight. A sentence that comes late
+// from before midnight, its date damaged or missing, is dated the day before,
+// and the sentences after it keep their day.
+TEST(LectorNMEA, UnaFechaImposibleOUnaSentenciaTardiaNoMuevenElDia) {
+  struct Sentencia {
+    const char* hora;
+    const char* fecha;  // null: a GGA, which has none
+    const char* fijo;   // the fix's date and time once it was read
+  };
+  struct Caso {
+    const char* nombre;
+    std::vector<Sentencia> sentencias;
+  };
+  const Caso casos[] = {
+      {"31 February after midnight",
+       {{"235959", "280223", "2023-02-28 23:59:59"},
+        {"000000", "310223", "2023-03-01 00:00:00"},
+        {"000001", nullptr, "2023-03-01 00:00:01"}}},
+      {"31 June at noon", {{"120000", "150623", "2023-06-15 12:00:00"}, {"120001", "310623", "2023-06-15 12:00:01"}}},
+      {"29 February of a leap year and of another",
+       {{"120000", "290224", "2024-02-29 12:00:00"}, {"120001", "290223", "2024-02-29 12:00:01"}}},
+      {"a late damaged date after midnight",
+       {{"235959", "010323", "2023-03-01 23:59:59"},
+        {"000000", "020323", "2023-03-02 00:00:00"},
+        {"235959", "02x323", "2023-03-01 23:59:59"},
+        {"000001", nullptr, "2023-03-02 00:00:01"},
+        {"000002", "", "2023-03-02 00:00:02"}}},
+      {"a GGA minutes late after midnight",
+       {{"000130", "020323", "2023-03-02 00:01:30"},
+        {"235800", nullptr, "2023-03-01 23:58:00"},
+        {"000131", nullptr, "2023-03-02 00:01:31"}}},
+      {"a damaged date after midnight",
+       {{"235959", "010323", "2023-03-01 23:59:59"}, {"000000", "0x0323", "2023-03-02 00:00:00"}}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    TLectorNMEA lector;
+    TDatosGPSActual fix;
+    for (const Sentencia& s : caso.sentencias) {
+      const std::string linea =
+          s.fecha != nullptr
+              ? ConSuma(std::string("GPRMC,") + s.hora + ",A,4807.038,N,01131.000,E,010.0,186.5," + s.fecha + ",,")
+              : ConSuma(std::string("GPGGA,") + s.hora + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+      Lee(lector, fix, linea);
+      char visto[32];
+      std::snprintf(visto, sizeof visto, "%04d-%02d-%02d %02d:%02d:%02d", fix.time.year, fix.time.month, fix.time.day,
+                    fix.time.hour, fix.time.minute, static_cast<int>(fix.time.seconds));
+      EXPECT_STREQ(visto, s.fijo) << linea;
+    }
+  }
+}
+
 TEST(LectorNMEA, AyudasHexadecimales) {
   EXPECT_EQ(Texto_Hex_A_Entero("FFFE"), -2);
   EXPECT_EQ(Texto_Hex_A_Entero("7FF"), 2047);

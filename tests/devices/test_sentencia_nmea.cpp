@@ -144,7 +144,7 @@ TEST(SentenciaNMEA, HoraYFecha) {
     EXPECT_FALSE(Lee_Hora_Fecha(h, nullptr, t)) << h;
     EXPECT_TRUE(t == antes) << h;
   }
-  for (const char* f : {"16", "1603", "320305", "161305", "16x305"}) {
+  for (const char* f : {"16", "1603", "320305", "161305", "16x305", "290205", "310405"}) {
     TTemps antes = t;
     EXPECT_FALSE(Lee_Hora_Fecha("093802", f, t)) << f;
     EXPECT_TRUE(t == antes) << f;

@@ -6,6 +6,7 @@
 // file; after each open something of it is in the model, and the model is
 // emptied again. A shapefile opens as a vector map where ogrinfo places it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -69,6 +70,9 @@
 #include "vector/lista_plugins.h"
 #include "vector/mapa_vectorial_base.h"
 #include "vector/visor_plugin_rasters.h"
+
+// The sanitizer's count of allocated bytes; null without a sanitizer.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
@@ -919,13 +923,24 @@ TEST_F(AbreFormatos, OpensTakenWhileARequestShowsItsProgressTellTheirOwnErrors) 
 // The progress dialog of the tests below: it is given the monitor of the read.
 std::function<void(TMonitorProc*)> g_progreso;
 
+// The bytes the program's allocations hold now: the sanitizer's count where
+// one runs (it keeps the memory itself), else the C library's.
+size_t Memoria_En_Uso() {
+  if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 // A KMZ whose document is one long element, opened by the user: the bar follows
 // the bytes inflated inside the element, Cancel stops the reading there (a
 // comment) or while the element becomes a track (a line), the read ends before
 // the answer, nothing is opened, and the user is told once, as every cancelled
 // operation tells it. A document that would build more than its bytes may hold
-// is refused with its reason. The bar stayed empty, Cancel was not heard until
-// the runner gave up on the read 20 s later, and the file opened all the same.
+// is refused with its reason, the read ending there: what follows is not read,
+// and what the read built is freed before the refusal shows. The bar stayed
+// empty, Cancel was not heard until the runner gave up on the read 20 s later,
+// and the file opened all the same; the refused read went on to the end of
+// the document, holding what it had built.
 TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
   if (!testenv::HaveTool("python3")) MISSING_REFERENCE() << "python3 not installed";
   Instala_Ficheros_Dialogos(visor_);
@@ -942,26 +957,32 @@ TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
     int cuenta;       // MiB of comment or coordinates
     int cancela;      // cancel once the bar is this many bytes before the end; -1: never
     const char* dice;  // the box's text
+    int cola;          // MiB of comment after the long element
   };
   constexpr int kBloque = 1 << 16;
   const std::string cancelado = LanguageText("ZarerADE", 81).Text();
   const Caso casos[] = {
-      {"comment", 64, 32 << 20, cancelado.c_str()},
-      {"line", 600000, 2 * kBloque, cancelado.c_str()},
-      {"zeros", 6000000, -1, "its elements would take more than 512 MB of memory; it is not read"},
+      {"comment", 64, 32 << 20, cancelado.c_str(), 0},
+      {"line", 600000, 2 * kBloque, cancelado.c_str(), 0},
+      {"zeros", 6000000, -1, "its elements would take more than 512 MB of memory; it is not read", 64},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tipo);
     const std::string kmz = carpeta_ + c.tipo + ".kmz";
     ASSERT_EQ(std::system(("python3 '" + testenv::FixtureDir() + "elements/make_long_kmz.py' '" + kmz + "' " +
-                           c.tipo + " " + std::to_string(c.cuenta))
+                           c.tipo + " " + std::to_string(c.cuenta) + " " + std::to_string(c.cola))
                               .c_str()),
               0);
     int total = -1, visto = -1;
     bool terminado = false;
-    // Without a cancel the runner waits for the read to end, as it does after the box.
     g_progreso = [&](TMonitorProc* m) {
-      if (c.cancela < 0) return;
+      if (c.cancela < 0) {
+        // Read to its end, or to its refusal.
+        terminado = testenv::WaitUntil([m] { return m->IsFinished(); }, std::chrono::milliseconds(60000));
+        total = m->Total();
+        visto = m->Position();
+        return;
+      }
       testenv::WaitUntil(
           [&] { return m->IsFinished() || (m->Total() > 10 && m->Position() >= m->Total() - c.cancela); });
       total = m->Total();
@@ -971,16 +992,25 @@ TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
       terminado = testenv::WaitUntil([m] { return m->IsFinished(); }, std::chrono::milliseconds(15000));
     };
     guitest::DialogScript guion;
-    guion.Press(167, c.dice, platform::kIdOk);
+    const size_t antes_de_leer = Memoria_En_Uso();
+    size_t en_la_caja = 0;
+    guion.Act(167, [&](platform::Dialog& d) {
+      en_la_caja = Memoria_En_Uso();
+      d.Press(platform::kIdOk);
+    }, c.dice);
     visor_.Abridor().Abre_Fichero(kmz.c_str(), TAbridorFicheros::kModoAbrir);
     guion.Verify();
     // The box names the file, not its whole path, which it cut.
     EXPECT_EQ(mensaje, std::string("Loading ") + c.tipo + ".kmz");
+    EXPECT_TRUE(terminado) << "the read went on after Cancel";
     if (c.cancela >= 0) {
-      EXPECT_TRUE(terminado) << "the read went on after Cancel";
       EXPECT_GT(visto, 0) << "an empty bar";
       EXPECT_LT(visto, total) << "the bar moved only at the end";
+    } else {
+      EXPECT_LT(visto, total - (c.cola << 19)) << "the refused read went on over what follows the element";
     }
+    // Less than the long element's text: nothing the read built waits with the box.
+    EXPECT_LT(en_la_caja, antes_de_leer + (16u << 20)) << "held while the box shows: " << ((en_la_caja - antes_de_leer) >> 20) << " MB";
     EXPECT_EQ(Abiertos(), 0);
     EXPECT_EQ(Procesos_Lentos_Abandonados(), 0);
     std::remove(kmz.c_str());
@@ -1063,7 +1093,8 @@ TEST_F(AbreFormatos, AFileOfAVeryLongNameIsNamedWholeInItsProgressBox) {
 // or, after one, on the date it read last, the day after it once the time of day
 // passed midnight. The first point came with no time, the damaged date after
 // midnight merged its point into the one before, and the first second after
-// midnight whose date was damaged or missing went back a day.
+// midnight whose date was damaged or missing went back a day. A date the
+// calendar does not have (31 February, 31 April) is a damaged one.
 TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround) {
   const auto sentencia = [](const std::string& cuerpo) {
     unsigned char suma = 0;
@@ -1076,6 +1107,7 @@ TEST_F(AbreFormatos, AnRmcWithADamagedDateKeepsItsTimeDatedByTheSentencesAround)
       {"23x394", "230394", "240394", "", "2403x4"},
       {"230394", "230394", "24x394", "240394", "240394"},
       {"230394", "230394", "", "2403x4", "240394"},
+      {"230394", "230394", "310294", "240394", "310494"},
   };
   for (size_t caso = 0; caso < fechas.size(); ++caso) {
     SCOPED_TRACE(caso);

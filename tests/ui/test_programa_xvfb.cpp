@@ -2769,6 +2769,74 @@ TEST_F(ProgramaXvfb, TheMapsListsRowMenuSaysWhatEachItemDoes) {
   EXPECT_EQ(Termina(), 0);
 }
 
+// A file handed to the running program by a second start (a file manager's
+// double-click) while a dialog of the menus holds the input: the dialog stays
+// in view, unchanged, and takes the keys (Escape closes it); the file opened
+// behind it and shows once it is closed, and the menus answer again. Before,
+// the window brought itself up over the dialog and drew the map there, the
+// dialog unseen and still holding every key and tap.
+TEST_F(ProgramaXvfb, AFileHandedOverWhileADialogIsOpenLeavesTheDialogInViewAndInCharge) {
+  struct Dialogo {
+    const char* nombre;
+    int menu_x;        // its menu on the menu bar
+    int item_x, item_y;  // its item in that menu
+  };
+  const Dialogo dialogos[] = {
+      {"List of maps", 93, 130, 287},
+      {"List of waypoints", 157, 180, 533},
+      {"Communication options", 14, 80, 395},
+  };
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  const std::string w = std::to_string(xid_);
+  std::vector<uint16_t> antes = pantalla_;
+  for (size_t i = 0; i < std::size(dialogos); ++i) {
+    const Dialogo& d = dialogos[i];
+    SCOPED_TRACE(d.nombre);
+    // A track across the sample map, each a little further south.
+    const std::string gpx = raiz_ + "cruce" + std::to_string(i) + ".gpx";
+    {
+      std::ofstream t(gpx);
+      t << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>cruce</name><trkseg>";
+      for (int k = 0; k <= 40; ++k)
+        t << "<trkpt lat=\"" << 57.9 - 0.1 * static_cast<double>(i) - k * 0.01 << "\" lon=\"" << 11.5 + k * 0.01
+          << "\"></trkpt>";
+      t << "</trkseg></trk></gpx>\n";
+    }
+    std::vector<uint16_t> menu, dialogo, despues, cerrado, otro_menu;
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(d.menu_x), "627", "click", "1"}));
+    ASSERT_TRUE(Estable(menu, &antes, 500)) << "no menu";
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(d.item_x), std::to_string(d.item_y), "click", "1"}));
+    ASSERT_TRUE(Estable(dialogo, &menu, 500)) << "no dialog";
+    Guarda_PPM(dialogo, raiz_ + "dialogo" + std::to_string(i) + ".ppm");
+    const pid_t segundo = Lanza({TARVOLIN_TEST_PROGRAMA, gpx}, entorno_, raiz_ + "segundo.txt");
+    ASSERT_GT(segundo, 0);
+    ASSERT_EQ(Espera_Fin(segundo, 60), 0) << testenv::FileText(raiz_ + "segundo.txt");
+    // Answered after the hand-over, which the window took first.
+    EXPECT_EQ(Pide("F|0"), "G|hello world!\n");
+    ASSERT_TRUE(Estable(despues));
+    Guarda_PPM(despues, raiz_ + "despues" + std::to_string(i) + ".ppm");
+    // The dialog's own pixels (those it changed when it opened) are as they were.
+    int propios = 0, tapados = 0;
+    for (size_t k = 0; k < dialogo.size() && k < antes.size() && k < despues.size(); ++k) {
+      if (dialogo[k] == antes[k]) continue;
+      ++propios;
+      tapados += despues[k] != dialogo[k];
+    }
+    ASSERT_GT(propios, 100 * 100) << "no dialog";
+    EXPECT_EQ(tapados, 0) << "the dialog left the view: look at " << raiz_ << "despues" << i << ".ppm";
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+    ASSERT_TRUE(Estable(cerrado, &dialogo, 500)) << "the dialog did not take Escape";
+    Guarda_PPM(cerrado, raiz_ + "cerrado" + std::to_string(i) + ".ppm");
+    EXPECT_GT(Distintos(cerrado, antes), 400) << "the track did not open";
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "14", "627", "click", "1"}));
+    EXPECT_TRUE(Estable(otro_menu, &cerrado, 500)) << "the File menu did not open";
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Escape"}));
+    ASSERT_TRUE(Estable(antes, &otro_menu, 500)) << "the File menu did not close";
+  }
+  EXPECT_EQ(Termina(), 0);
+}
+
 // A route's points edited from its hold menu ("Edit route points"): the end is
 // offered where the editing was chosen and ends it each way, the green banner
 // going: the hold menu's "End editing", the banner's own menu (a tap on the

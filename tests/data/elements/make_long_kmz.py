@@ -2,18 +2,20 @@
 """Writes a KMZ whose KML document is one long element, with Python's own
 zipfile (an independent writer), streamed so that the document is never held.
 
-usage: make_long_kmz.py OUT.kmz KIND COUNT
+usage: make_long_kmz.py OUT.kmz KIND COUNT [TAIL]
 
 KIND is one of:
   comment  a comment of COUNT MiB before a document of one waypoint
   line     one Placemark whose LineString holds COUNT coordinates (a multiple
            of 10,000)
   zeros    the same with every coordinate "0,0"
+and TAIL, for line and zeros, is the MiB of a comment after the Placemark.
 """
 import sys
 import zipfile
 
 out, kind, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+tail = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 head = b'<?xml version="1.0" encoding="UTF-8"?>\n'
 placemark = (b"<Placemark><name>A</name><Point><coordinates>11.5,57.7,10</coordinates></Point></Placemark>")
 with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
@@ -34,6 +36,12 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
                      if kind == "line" else b"0,0 " * 10000)
             for _ in range(count // 10000):
                 f.write(block)
-            f.write(b"</coordinates></LineString></Placemark></Document></kml>\n")
+            f.write(b"</coordinates></LineString></Placemark>")
+            if tail:
+                f.write(b"<!--")
+                for _ in range(tail):
+                    f.write(b"x" * (1 << 20))
+                f.write(b"-->")
+            f.write(b"</Document></kml>\n")
         else:
             sys.exit("unknown kind " + kind)
