@@ -323,18 +323,24 @@ TChartBase* TAbridorFicheros::Abre_Mapa(const char* path, int modo, bool muestra
   }
   bool mantener = habia_mapa && !vacio && escala > 0;
   TRectProy propia;
+  const bool con_propia = habia_mapa && escala > 0 && extension.valida != 0 && mapa->Anyade_Limites(propia, 0);
   // A map away from the extent on view (another zone, the other side of the
   // world) shows itself: the old extent in its projection shows nothing of it.
-  const bool lejos = habia_mapa && escala > 0 && extension.valida != 0 && mapa->Anyade_Limites(propia, 0) && !extension.Solapa(propia);
+  const bool lejos = con_propia && !extension.Solapa(propia);
+  // A vector map of its own (no image) shows the whole of it when the view is
+  // away from it or a hundred times finer than its own scale (a world map
+  // over a town's map would show a few kilometres of one shape, or none):
+  // its scale is only its labels', at which places far apart open mostly off
+  // screen.
+  const bool propio = mapa->Tiene_Mapa_Vectorial() && !mapa->Tiene_Visor();
+  const bool muestra = propio && con_propia && (lejos || mapa->Escala_Metros_Pixel() > 100 * escala);
   if (lejos || (!habia_mapa && HasExtension(path, "top50"))) {
     // A sheet of that series keeps its own extent and scale.
     extension.Invalida();
     mantener = mapa->Anyade_Limites(extension, 0) && (escala = mapa->Escala_Metros_Pixel()) > 0;
   }
   vista_.Coloca_Vista_Mapa(mantener, extension, escala);
-  // A vector map of its own (no image) shows the whole of it: its scale is only
-  // its labels', at which places far apart open mostly off screen.
-  if (lejos && mapa->Tiene_Mapa_Vectorial() && !mapa->Tiene_Visor() && !Se_Ve_Entera(propia)) vista_.Zoom_Elemento(mapa);
+  if (muestra && !Se_Ve_Entera(propia)) vista_.Zoom_Elemento(mapa);
   return mapa;
 }
 

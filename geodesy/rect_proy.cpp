@@ -149,16 +149,26 @@ bool TRectProy::Extiende_Rect(const TRectProy& o) {
     *this = r;
     return true;
   }
-  Extiende_Proy(o.p1, 0, true);
-  Extiende_Proy(o.p2, 0, true);
+  TPuntoCoord c;
+  if (En_Coord(o.p1, c, -1)) Extiende_Esquina(c);
+  if (En_Coord(o.p2, c, -1)) Extiende_Esquina(c);
   return true;
 }
 
 bool TRectProy::Extiende_Caja(const TCajaGrados& c) {
   if (!c.Valida()) return false;
-  Extiende(Coord(c.lon_min, c.lat_min), 0, true);
-  Extiende(Coord(c.lon_max, c.lat_max), 0, true);
+  Extiende_Esquina(Coord(c.lon_min, c.lat_min));
+  Extiende_Esquina(Coord(c.lon_max, c.lat_max));
   return true;
+}
+
+// A box's corner is a place: at 0 degrees, 0 degrees too, which a lone
+// position takes for one never set.
+void TRectProy::Extiende_Esquina(const TPuntoCoord& c) {
+  if (!(std::fabs(c.lon) <= 182 && std::fabs(c.lat) <= 92)) return;
+  Extiende(c, 0, false);
+  p1.Limita();
+  p2.Limita();
 }
 
 bool TRectProy::Contiene(const TPuntoCoord& c) const {

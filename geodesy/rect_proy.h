@@ -92,6 +92,8 @@ class TRectProy {
   // around the point would leave the box as it is, and the widening by it.
   bool Dentro_Con_Margen(const TPuntoUTM& u, double margen) const;
   void Extiende_UTM(TPuntoUTM u, double margen, float alt1, float alt2);
+  // Takes in another box's corner (in range; at 0, 0 as well) and clamps.
+  void Extiende_Esquina(const TPuntoCoord& c);
   // Axis 0 longitude, 1 latitude.
   bool Limita_Eje(int eje, double minimo, double maximo);
 };

@@ -491,7 +491,13 @@ bool TMapa::Calibra_Desde_Vectorial() {
     }
   } else {
     const double lon = (so.lon + ne.lon) / 2, lat = (so.lat + ne.lat) / 2;
-    w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
+    // Half the world wide or more, the great circle between the sides no
+    // longer measures the width (from -180 to 180 it joins a place to
+    // itself): the arc of the middle parallel does.
+    if (ne.lon - so.lon >= 180)
+      w = std::cos(lat * M_PI / 180) * DatumAt(-1).a * (ne.lon - so.lon) * M_PI / 180;
+    else
+      w = Distancia(Coord(so.lon, lat), Coord(ne.lon, lat), 3);
     h = Distancia(Coord(lon, so.lat), Coord(lon, ne.lat), 3);
     if (w < 0 || h < 0) return false;
   }

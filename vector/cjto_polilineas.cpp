@@ -27,30 +27,52 @@ constexpr double kGradosPorMetro = 8.814735309704973e-06;
 // The longitudes a set of polylines covers, the shorter way round: false when
 // its widest stretch of longitudes without a place holds the 180 degree
 // meridian (the plain box holds), else the west edge and the east edge, the
-// east one past 180. Found on one-degree sectors, each polyline by its box, or
-// by its points when the box is 180 degrees wide or more (a line that crosses
-// the meridian itself); the edges are the places' own longitudes.
+// east one past 180. Found on one-degree sectors: an area covers its box, as
+// its rings lie on the plane of longitudes and latitudes (a world map's shapes
+// are cut at 180 degrees, a band round the world spans it); a line covers each
+// of its segments, one over more than 180 degrees of longitude crossing the
+// 180 degree meridian (a track across the Pacific). The edges are the places'
+// own longitudes.
 bool Arco_Longitudes(const VectorP<TPolilineaVectorial>& polilineas, double& oeste, double& este) {
   constexpr int kSectores = 360;
   std::vector<char> ocupado(kSectores, 0);
   auto sector = [](double lon) { return std::clamp(static_cast<int>(std::floor(lon + 180.0)), 0, kSectores - 1); };
-  // Every longitude the set reaches at an edge: the narrow boxes' sides and
-  // the wide polylines' points.
+  auto ocupa = [&](double desde, double hasta) {
+    for (int k = sector(desde); k <= sector(hasta); ++k) ocupado[static_cast<size_t>(k)] = 1;
+  };
+  // Every longitude the set reaches at an edge.
   std::vector<double> bordes;
   for (int i = 0; i < polilineas.Count(); ++i) {
     const TPolilineaVectorial& p = *polilineas.At(i);
     const TCajaGrados& c = p.Caja();
     if (!c.Valida()) continue;
-    if (c.lon_max - c.lon_min < 180.0f) {
-      for (int k = sector(c.lon_min); k <= sector(c.lon_max); ++k) ocupado[static_cast<size_t>(k)] = 1;
+    const bool area = p.tipo == kPolArea || p.tipo == kPolMalla || p.tipo == kPolLineaCerrada;
+    if (area || c.lon_max - c.lon_min <= 180.0f) {
+      ocupa(c.lon_min, c.lon_max);
       bordes.push_back(c.lon_min);
       bordes.push_back(c.lon_max);
       continue;
     }
+    // Segment by segment, none joining two parts.
+    const std::vector<int>& partes = p.Partes();
+    size_t parte = 0;
+    int inicio_parte = 0;
     for (int j = 0; j < p.Num_Puntos(); ++j) {
+      if (parte < partes.size() && j == inicio_parte + partes[parte]) inicio_parte += partes[parte++];
       const double lon = p.Punto(j).lon;
-      ocupado[static_cast<size_t>(sector(lon))] = 1;
       bordes.push_back(lon);
+      if (j == inicio_parte) {
+        ocupa(lon, lon);
+        continue;
+      }
+      const double antes = p.Punto(j - 1).lon;
+      const double a = std::min(antes, lon), b = std::max(antes, lon);
+      if (b - a <= 180.0) {
+        ocupa(a, b);
+      } else {
+        ocupa(b, 180.0);
+        ocupa(-180.0, a);
+      }
     }
   }
   // The longest run of empty sectors that holds or touches the 180 degree

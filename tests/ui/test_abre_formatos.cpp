@@ -250,7 +250,8 @@ class AbreFormatos : public uitest::VisorConDialogos {
     for (const auto& [lon, lat] : leidos) {
       TPuntoCoord q;
       q.lon = lon, q.lat = lat;
-      caja.Extiende(q);
+      // Every place, at 0 degrees, 0 degrees too.
+      caja.Extiende(q, 0, false);
       ASSERT_TRUE(visor_.vista.WorldToScreen(q, pixeles.emplace_back()));
       EXPECT_TRUE(pixeles.back().x >= 0 && pixeles.back().x < 240 && pixeles.back().y >= 0 && pixeles.back().y < 320)
           << lon << " " << lat << " at " << pixeles.back().x << "," << pixeles.back().y;
@@ -525,7 +526,9 @@ const CasoMundo kCasosMundo[] = {
     {"aleutian_multipoint", "WGS 84", -1},
     {"line_270_degrees", "WGS 84", -1, false},
     {"polygons_either_side", "WGS 84", -1},
-    {"taveuni_polygon_across", "WGS 84", -1},
+    // Its ring's sides run from 179.8 to -179.9 on the plane, as GDAL reads it:
+    // a sliver round the world.
+    {"taveuni_polygon_across", "WGS 84", -1, false},
     {"etrs89_points_esri", "ETRS89", -1},
     {"etrs89_points_ogc", "ETRS89", -1},
     {"etrs89_utm30_esri", "ETRS89", kProyUTM},
@@ -546,6 +549,17 @@ const CasoMundo kCasosMundo[] = {
     {"lambert93_ogc", "RGF93", kProyLambert2SP},
     {"irish_grid_esri", "Ireland 1965", kProyIrish},
     {"places_24_degrees", "WGS 84", -1},
+    {"countries", "WGS 84", -1, false},
+    {"countries_without_antarctica", "WGS 84", -1, false},
+    {"antarctica", "WGS 84", -1, false},
+    {"points_at_180_either_side", "WGS 84", -1, false},
+    {"band_round_the_world", "WGS 84", -1, false},
+    {"band_179_degrees_either_side", "WGS 84", -1, false},
+    {"line_from_180_west_to_180_east", "WGS 84", -1, false},
+    {"line_340_degrees", "WGS 84", -1, false},
+    {"poles_and_origin", "WGS 84", -1, false},
+    {"origin_and_10_degrees", "WGS 84", -1},
+    {"points_across_180_far_apart", "WGS 84", -1, false},
 };
 
 // Where ogr2ogr puts the points of the table's file `c`, in degrees of WGS 84,

@@ -358,6 +358,21 @@ class ProgramaXvfb : public ::testing::Test {
       return xid_ != 0;
     }, std::chrono::seconds(90))) << "no window";
   }
+  // A new user of its own in the folder `nombre` under `raiz`, its window not
+  // yet found; the path there named `nombre` (without extension).
+  std::string Usuario_Nuevo(const std::string& raiz, const std::string& nombre) {
+    raiz_ = raiz + nombre + "/";
+    entorno_ = Entorno_Nuevo(raiz_);
+    xid_ = 0;
+    return raiz_ + nombre;
+  }
+  // The shapefile `nombre` of tests/data/vector/world copied to `base` (with
+  // its projection file when it has one).
+  static void Copia_Mundo(const std::string& nombre, const std::string& base) {
+    const std::string origen = testenv::FixtureDir() + "vector/world/" + nombre;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+      if (std::filesystem::exists(origen + ext)) std::filesystem::copy_file(origen + ext, base + ext);
+  }
   // Hands `fichero` to the running program by a second start, which ends with
   // 0; `despues` gets the first window once it changed in more than `minimo`
   // pixels from the picture of its start.
@@ -2248,17 +2263,13 @@ TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPla
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fichero);
     // Each on a first start of its own, as a new user's.
-    raiz_ = raiz + c.fichero + "/";
-    entorno_ = Entorno_Nuevo(raiz_);
-    const std::string base = raiz_ + c.fichero;
+    const std::string base = Usuario_Nuevo(raiz, c.fichero);
     if (c.lugares.empty()) {
-      for (const char* ext : {".shp", ".shx", ".dbf"})
-        std::filesystem::copy_file(testenv::FixtureDir() + "vector/world/" + c.fichero + ext, base + ext);
+      Copia_Mundo(c.fichero, base);
     } else {
       ASSERT_EQ(std::system(("shpcreate '" + base + "' point").c_str()), 0);
       for (const char* lugar : c.lugares) ASSERT_EQ(std::system(("shpadd '" + base + "' " + lugar).c_str()), 0);
     }
-    xid_ = 0;
     ASSERT_NO_FATAL_FAILURE(Arranca());
     std::vector<uint16_t> abierto, todo;
     ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(base + ".shp", abierto, 100));
@@ -2320,6 +2331,86 @@ TEST_F(ProgramaXvfb, ShapefilesAcrossTheDateLineOrOverManyDegreesShowAllTheirPla
       EXPECT_LE(std::abs(ahora[i].x - antes[i].x) + std::abs(ahora[i].y - antes[i].y), 4)
           << "a mark at " << antes[i].x << "," << antes[i].y << " came back at " << ahora[i].x << "," << ahora[i].y
           << "; look at " << raiz_ << "siguiente.ppm and todo.ppm";
+    EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+  }
+  raiz_ = raiz;
+}
+
+// World maps and the smallest files that were refused or put off screen,
+// handed to the running program by a second start over the sample map, as a
+// double click does (another program's request takes the same opener: see
+// AbreFormatosMundo). The files are tests/data/vector/world's, written by
+// world_shapefiles.py: a coarse map of the world's countries with
+// Antarctica from -180 to 180 down to the pole, and without it (its places
+// then lie across 180 degrees), two points at -180 and 180, places across 180
+// degrees far apart, the poles and 0 degrees 0 degrees, a band round the world
+// and one from -179 to 179, a line from -180 to 180 and one round 340
+// degrees. Each opens framed: every place marked, a scale bar whose metres a
+// pixel fit the file's extent to the window, and its lines and areas drawn in
+// black over most of the view's width, a line one stroke a column (no segment
+// drawn back across the frame).
+TEST_F(ProgramaXvfb, WorldMapsHandedOverTheSampleMapOpenFramedAndDrawn) {
+  struct Caso {
+    const char* fichero;
+    int marcas;          // the points' marks; 0: lines or areas
+    double oeste, este;  // the longitudes its places span, eastward
+    double sur, norte;
+    bool linea = false;
+  };
+  const Caso casos[] = {
+      {"countries", 0, -180, 180, -90, 82},
+      {"countries_without_antarctica", 0, -17, 340, -46, 82},
+      {"points_at_180_either_side", 2, -180, 180, 0, 5},
+      {"points_across_180_far_apart", 3, -10, 190, 50, 60},
+      {"poles_and_origin", 3, 0, 0, -90, 90},
+      {"origin_and_10_degrees", 2, 0, 10, 0, 10},
+      {"band_round_the_world", 0, -180, 180, -10, 10},
+      {"band_179_degrees_either_side", 0, -179, 179, -10, 10},
+      {"line_from_180_west_to_180_east", 0, -180, 180, 10, 15, true},
+      {"line_340_degrees", 0, -170, 170, 0, 15, true},
+  };
+  const std::string raiz = raiz_;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    const std::string base = Usuario_Nuevo(raiz, c.fichero);
+    Copia_Mundo(c.fichero, base);
+    ASSERT_NO_FATAL_FAILURE(Arranca());
+    std::vector<uint16_t> abierto;
+    ASSERT_NO_FATAL_FAILURE(Segundo_Arranque(base + ".shp", abierto, 100));
+    const std::string imagen = raiz_ + "abierto.ppm";
+    Guarda_PPM(abierto, imagen);
+    if (c.marcas > 0) EXPECT_EQ(Marcas(abierto), c.marcas) << "look at " << imagen;
+    // Framed: the view's metres a pixel are about those that fit the places'
+    // width (on their middle parallel) or height into the map's 480 x 470
+    // pixels, not a town's (the sample map's kilometres): no finer than half
+    // that, and no coarser than a vector map's own scale for places a few
+    // hundred kilometres apart (its labels', some 15 times that).
+    int largo = 0;
+    double metros = 0;
+    constexpr double kGrado = 111319.49;  // metres a degree on the equator
+    const double ancho = (c.este - c.oeste) * kGrado * std::cos((c.sur + c.norte) / 2 * M_PI / 180);
+    const double encaja = std::max(ancho / kAncho, (c.norte - c.sur) * kGrado / 470);
+    EXPECT_TRUE(Lee_Barra_Escala(abierto, largo, metros) && metros / largo > encaja * 0.5 &&
+                metros / largo < encaja * 20)
+        << largo << " px for " << metros << " m where " << encaja << " m a pixel fits; look at " << imagen;
+    if (c.marcas > 0) {
+      EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
+      continue;
+    }
+    // The strokes: black on the map (below the file's name, above the scale
+    // bar), the map's frame grey.
+    int oeste = kAncho, este = -1, dobles = 0;
+    for (int x = 0; x < kAncho; ++x) {
+      int trazos = 0;
+      for (int y = 20; y < 480; ++y) {
+        if (Pixel(abierto, x, y) != 0) continue;
+        oeste = std::min(oeste, x), este = std::max(este, x);
+        trazos += Pixel(abierto, x, y - 1) != 0;
+      }
+      dobles += trazos > 1;
+    }
+    EXPECT_GT(este - oeste, kAncho / 2) << "drawn from " << oeste << " to " << este << "; look at " << imagen;
+    if (c.linea) EXPECT_LT(dobles, 3) << dobles << " columns crossed twice; look at " << imagen;
     EXPECT_EQ(Termina(), 0) << testenv::FileText(raiz_ + "salida.txt");
   }
   raiz_ = raiz;

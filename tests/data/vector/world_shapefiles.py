@@ -19,6 +19,31 @@ import subprocess
 import sys
 import tempfile
 
+# Antarctica's ring: along the coast from -180 to 180, down the 180 degree
+# meridian to the pole, along the pole back to -180.
+ANTARCTICA = ("POLYGON ((-180 -84.7, -150 -77, -120 -73.5, -90 -72.5, -60 -64, -30 -77, 0 -70, 30 -69, 60 -67, "
+              "90 -66, 120 -66.5, 150 -69, 165 -76, 180 -84.7, 180 -90, -180 -90, -180 -84.7))")
+COUNTRIES = [
+    # Russia: the main part to 180, Chukotka's end from -180.
+    "MULTIPOLYGON (((28 50, 60 50, 90 50, 130 43, 150 55, 180 65, 180 71, 140 73, 100 78, 60 70, 28 70, 28 50)), "
+    "((-180 65, -172 64.5, -170 66, -180 69, -180 65)))",
+    # Fiji: either side of 180.
+    "MULTIPOLYGON (((177 -18.5, 180 -18.5, 180 -16, 177 -16, 177 -18.5)), ((-180 -17, -179.5 -17, -179.5 -16, -180 -16, "
+    "-180 -17)))",
+    "POLYGON ((-168 54, -141 60, -141 70, -156 71.5, -166 68, -168 54))",
+    "POLYGON ((-141 60, -60 45, -55 52, -80 62, -95 72, -141 70, -141 60))",
+    "POLYGON ((-125 48, -124 40, -117 32.5, -97 26, -81 25, -67 45, -95 49, -125 49, -125 48))",
+    "POLYGON ((-73 -4, -50 0, -35 -7, -48 -28, -53 -34, -58 -20, -73 -10, -73 -4))",
+    "POLYGON ((-17 15, -5 36, 10 37, 32 31, 43 12, 51 11, 40 -15, 20 -35, 12 -17, 9 4, -17 15))",
+    "POLYGON ((-9 43, 3 43, 8 49, 2 51, -5 48, -9 43))",
+    "POLYGON ((-73 78, -20 82, -20 70, -45 60, -55 68, -73 78))",
+    "POLYGON ((74 37, 97 28, 90 22, 80 9, 72 20, 74 37))",
+    "POLYGON ((75 40, 87 49, 120 53, 135 48, 122 31, 109 21, 98 24, 75 40))",
+    "POLYGON ((114 -22, 129 -15, 142 -11, 153 -28, 145 -38, 130 -31, 115 -34, 114 -22))",
+    "POLYGON ((172 -34.5, 178.5 -37.5, 174 -41.5, 167 -46, 172 -34.5))",
+    "POLYGON ((130 31, 140 35, 142 45, 141 41, 130 33, 130 31))",
+]
+
 # name, EPSG code of the file's coordinates (None: degrees without .prj),
 # spelling of the .prj ("esri" or "ogc"), geometries in WKT (degrees of WGS 84).
 FILES = [
@@ -37,6 +62,8 @@ FILES = [
     ("polygons_either_side", 4326, "esri", [
         "POLYGON ((178.0 -17.5, 179.5 -17.5, 179.5 -16.5, 178.0 -16.5, 178.0 -17.5))",
         "POLYGON ((-179.5 -17.0, -178.5 -17.0, -178.5 -16.0, -179.5 -16.0, -179.5 -17.0))"]),
+    # A ring whose sides jump from 179.8 to -179.9: on the plane of longitudes
+    # and latitudes, as areas are read, a sliver round the world.
     ("taveuni_polygon_across", 4326, "ogc",
      ["POLYGON ((179.8 -16.9, -179.9 -16.9, -179.9 -16.7, 179.8 -16.7, 179.8 -16.9))"]),
     ("etrs89_points_esri", 4258, "esri", ["POINT (13.40 52.52)", "POINT (2.35 48.86)", "POINT (-3.70 40.42)"]),
@@ -60,6 +87,22 @@ FILES = [
     ("lambert93_esri", 2154, "esri", ["POINT (2.35 48.86)", "POINT (7.75 48.58)"]),
     ("lambert93_ogc", 2154, "ogc", ["LINESTRING (4.83 45.76, 5.72 45.19)"]),
     ("irish_grid_esri", 29902, "esri", ["POINT (-6.26 53.35)", "POINT (-8.47 51.90)"]),
+    # The whole world: a coarse map of countries as world maps give them, the
+    # shapes that reach the 180 degree meridian cut there (Russia and Fiji in
+    # two parts), Antarctica from -180 to 180 down to the pole; and the same
+    # map without Antarctica, whose places lie across 180 degrees.
+    ("countries", 4326, "esri", [ANTARCTICA] + COUNTRIES),
+    ("countries_without_antarctica", 4326, "esri", COUNTRIES),
+    ("antarctica", 4326, "esri", [ANTARCTICA]),
+    ("points_at_180_either_side", 4326, "esri", ["POINT (-180 0)", "POINT (180 5)"]),
+    ("band_round_the_world", 4326, "esri", ["POLYGON ((-180 -10, 180 -10, 180 10, -180 10, -180 -10))"]),
+    ("band_179_degrees_either_side", 4326, "esri", ["POLYGON ((-179 -10, 179 -10, 179 10, -179 10, -179 -10))"]),
+    ("line_from_180_west_to_180_east", 4326, "esri", ["LINESTRING (-180 10, 0 15, 180 10)"]),
+    # Round 340 degrees of longitude eastward, short of 180 at both ends.
+    ("line_340_degrees", 4326, "esri", ["LINESTRING (-170 0, -60 5, 60 10, 170 15)"]),
+    ("poles_and_origin", 4326, "esri", ["POINT (0 90)", "POINT (0 -90)", "POINT (0 0)"]),
+    ("origin_and_10_degrees", 4326, "esri", ["POINT (0 0)", "POINT (10 10)"]),
+    ("points_across_180_far_apart", 4326, "esri", ["POINT (-10 50)", "POINT (100 55)", "POINT (-170 60)"]),
     # 490 places over 24 degrees of longitude and 13 of latitude.
     ("places_24_degrees", None, None,
      ["POINT (%.4f %.4f)" % (-10 + 24 * (i % 35) / 34 + 0.01 * (i % 7), 36 + 13 * (i // 35) / 13) for i in range(490)]),
