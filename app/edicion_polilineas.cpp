@@ -211,8 +211,12 @@ void TEdicionPolilineas::Nueva_Polilinea(int tipo, int parametro) {
   p->tipo = static_cast<int8_t>(tipo);
   p->capa_id = c->Capas().Busca_Capa_Marcada(true, true);
   c->Anyade_Polilinea(p);
+  // A point object is its one vertex: it stands where the menu was asked for.
   TPuntoCoord posicion;
-  if (parametro != 0 && Posicion(visor_.ultimo_toque, posicion)) p->Inserta_Punto(posicion);
+  if ((parametro != 0 || tipo == kPolPunto) && Posicion(visor_.ultimo_toque, posicion)) {
+    p->Inserta_Punto(posicion);
+    p->Marca_Modificado();
+  }
   Anota_Deshacer(p, false, true);
   Hace_Actual(*c, p);
   if (tipo != kPolPunto) {
@@ -229,6 +233,8 @@ void TEdicionPolilineas::Duplica_Polilinea() {
   auto* p = new TPolilineaVectorial(c);
   p->Copia_Puntos(*actual);
   c->Anyade_Polilinea(p);
+  // The copy is an edit of the map like any other: the exit offers to save it.
+  p->Marca_Modificado();
   Anota_Deshacer(p, false, true);
   Hace_Actual(*c, p);
   visor_.RedrawView(nullptr);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/filenames.h"
 #include "graphics/symbol_cache.h"
+#include "platform/files.h"
 #include "services/monitor.h"
 #include "services/registra.h"
 #include "vector/cjto_polilineas.h"
@@ -97,6 +99,7 @@ bool TPlugInVectorMapLoader::Abre(const char* fichero, const TProyeccion& proyec
   proyeccion_ = proyeccion;
   datum_ = datum;
   *handle_ = Nuevo_Mapa_Vectorial_PlugIn(false);
+  platform::CompleteFileSet(Marcador_Guardado(fichero));
   if (monitor != nullptr) monitor->SetText("Oppening File..");
   if (!ListaPlugIns().Abre_Mapa_Vectorial(fichero, *handle_, error)) return false;
   abierto_ = 1;
@@ -445,10 +448,46 @@ void TPlugInVectorMapLoader::Pon_Proyeccion(const TProyeccion& proyeccion, int d
   datum_ = datum;
 }
 
+std::string TPlugInVectorMapLoader::Marcador_Guardado(const char* fichero) {
+  const DString nombre = FileNameOf(fichero);
+  std::string marcador = DirectoryOf(fichero).Text();
+  if (!marcador.empty() && marcador.back() != '/') marcador += '/';
+  return marcador + ".~" + nombre.Text() + ".saving";
+}
+
+int32_t TPlugInVectorMapLoader::Pon_En_Su_Sitio(plugin_abi::TMapaVectorPlugIn* mapa, int32_t num,
+                                                const char* const* temporales, const char* const* destinos,
+                                                plugin_abi::TTextoPlugIn* error) {
+  auto* yo = static_cast<TPlugInVectorMapLoader*>(mapa->programa);
+  std::vector<platform::FileReplacement> conjunto;
+  for (int32_t i = 0; i < num; ++i) conjunto.push_back({temporales[i], destinos[i]});
+  conjunto.insert(conjunto.end(), yo->acompanyantes_.begin(), yo->acompanyantes_.end());
+  yo->entregados_ = true;
+  std::string texto;
+  if (platform::ReplaceFileSet(Marcador_Guardado(yo->fichero_.Text()), conjunto, texto)) return 1;
+  if (error != nullptr && error->Pon != nullptr) error->Pon(error, texto.c_str());
+  return 0;
+}
+
 bool TPlugInVectorMapLoader::Guarda_Registros(const char* fichero, DString& error, TMonitorProc* monitor,
-                                              TCapasPolilineas& capas, const std::vector<TRegistroGuardado>& registros) {
+                                              TCapasPolilineas& capas, const std::vector<TRegistroGuardado>& registros,
+                                              const std::vector<platform::FileReplacement>& acompanyantes) {
+  acompanyantes_ = acompanyantes;
+  entregados_ = false;
+  const bool ok = Escribe_Registros(fichero, error, monitor, capas, registros);
+  if (!entregados_)
+    for (const platform::FileReplacement& f : acompanyantes_) platform::DeleteFileNarrow(f.temporary.c_str());
+  acompanyantes_.clear();
+  return ok;
+}
+
+bool TPlugInVectorMapLoader::Escribe_Registros(const char* fichero, DString& error, TMonitorProc* monitor,
+                                               TCapasPolilineas& capas,
+                                               const std::vector<TRegistroGuardado>& registros) {
   if (!Cierra(error)) return false;
   *handle_ = Nuevo_Mapa_Vectorial_PlugIn(true);
+  handle_->Pon_En_Su_Sitio = &TPlugInVectorMapLoader::Pon_En_Su_Sitio;
+  handle_->programa = this;
   if (monitor != nullptr) monitor->SetText("Creating File..");
   if (!ListaPlugIns().Abre_Mapa_Vectorial(fichero, *handle_, error)) return false;
   abierto_ = 1;

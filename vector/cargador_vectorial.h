@@ -5,7 +5,10 @@
 // turning every layer, polyline and point the plug-in delivers into the set;
 // when the plug-in keeps the file open for editing, later additions and
 // deletions of polylines go straight back into the plug-in's file, and a whole
-// set can be written as a new plug-in file.
+// set can be written as a new plug-in file. The files a plug-in writes are
+// put in place together with the program's own files of the same set (a
+// shapefile's table), under a marker beside the file that the next opening
+// uses to finish a save a crash interrupted, so that the set is found whole.
 //
 // What a plug-in hands over is checked: a record is read only as far as the
 // size it states, sizes and counts are bounded, and a point for a polyline
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "core/dstring.h"
+#include "platform/file_set.h"
 #include "geodesy/proyeccion.h"
 #include "vector/plugin_abi.h"
 
@@ -94,9 +98,14 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   void Pon_Proyeccion(const TProyeccion& proyeccion, int datum);
   // As Guarda_Completo, the layers given and the polylines in the order and
   // under the ids given (a plug-in gathers the polylines of one id into one
-  // record), the file closed at the end.
+  // record), the file closed at the end; the companions (files the caller
+  // wrote under temporary names) are put in place with the plug-in's files,
+  // or removed when the save fails before that.
   bool Guarda_Registros(const char* fichero, DString& error, TMonitorProc* monitor, TCapasPolilineas& capas,
-                        const std::vector<TRegistroGuardado>& registros);
+                        const std::vector<TRegistroGuardado>& registros,
+                        const std::vector<platform::FileReplacement>& acompanyantes = {});
+  // The marker of a save of `fichero` being put in place.
+  static std::string Marcador_Guardado(const char* fichero);
 
   bool Abierto() const { return abierto_ != 0; }
   // Layers, polylines, points and part lists of the last read that were
@@ -122,8 +131,14 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   int32_t Lee_Polilinea(TCjtoPolilineasCoords* cjto, const plugin_abi::TElementoVectorPlugIn& r, bool completo);
   int32_t Lee_Punto(TCjtoPolilineasCoords* cjto, int32_t indice, const plugin_abi::TPuntoPlugIn& p, bool ultimo);
   int32_t Lee_Partes(TCjtoPolilineasCoords* cjto, int32_t indice, int32_t num_partes, const int32_t* tamanyos);
+  // Guarda_Registros but for the companions.
+  bool Escribe_Registros(const char* fichero, DString& error, TMonitorProc* monitor, TCapasPolilineas& capas,
+                         const std::vector<TRegistroGuardado>& registros);
   // Closes a file being written so that it replaces nothing; false.
   bool Abandona();
+  // The plug-in's written files and the companions put in place together.
+  static int32_t Pon_En_Su_Sitio(plugin_abi::TMapaVectorPlugIn* mapa, int32_t num, const char* const* temporales,
+                                 const char* const* destinos, plugin_abi::TTextoPlugIn* error);
   // Sends one polyline (null: one without points) under `id`, which takes
   // the id the plug-in answers.
   bool Envia(const TPolilineaVectorial* polilinea, int32_t& id, DString& error);
@@ -137,4 +152,7 @@ class TPlugInVectorMapLoader : public TVectorMapLoader {
   bool incompleto_ = false;
   // The element ids the open file holds.
   std::set<int> en_fichero_;
+  // A save's companions, and whether they were handed to the set.
+  std::vector<platform::FileReplacement> acompanyantes_;
+  bool entregados_ = false;
 };

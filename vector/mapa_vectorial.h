@@ -106,8 +106,8 @@ class TMapaVectorial : public TZonaMapa {
   // without table).
   bool Prepara_Tabla(const char* fichero, const std::vector<TRegistroMapa>& registros, DString& error);
   // After the files were written: the rows (and with `numera` the polylines'
-  // record numbers) as written; the table read again from its new file.
-  bool Renumera(const std::vector<TRegistroMapa>& registros, bool numera, DString& error);
+  // record numbers) as written.
+  void Renumera(const std::vector<TRegistroMapa>& registros, bool numera);
 
   std::unique_ptr<TVectorMapLoader> cargador_;
   DString no_guardable_;

@@ -104,7 +104,7 @@ bool TMapaVectorial::Prepara_Tabla(const char* fichero, const std::vector<TRegis
   return tabla->Prepara_Guardado(destino.Text(), orden, error);
 }
 
-bool TMapaVectorial::Renumera(const std::vector<TRegistroMapa>& registros, bool numera, DString& error) {
+void TMapaVectorial::Renumera(const std::vector<TRegistroMapa>& registros, bool numera) {
   TShapesDBFParser* tabla = Tabla_Abierta(Polilineas());
   filas_sin_forma_.clear();
   for (size_t k = 0; k < registros.size(); ++k) {
@@ -117,7 +117,6 @@ bool TMapaVectorial::Renumera(const std::vector<TRegistroMapa>& registros, bool 
       tabla->Asigna_Registro(n, *p->Datos_DBF());
     }
   }
-  return tabla == nullptr || tabla->Pon_En_Su_Sitio(error);
 }
 
 bool TMapaVectorial::Guarda_PlugIn(const char* fichero, DString& error, TMonitorProc* monitor) {
@@ -132,14 +131,20 @@ bool TMapaVectorial::Guarda_PlugIn(const char* fichero, DString& error, TMonitor
     if (registros[k].polilineas.empty()) envio.push_back({nullptr, static_cast<int>(k)});
     for (const TPolilineaVectorial* p : registros[k].polilineas) envio.push_back({p, static_cast<int>(k)});
   }
+  // The table goes in place with the plug-in's files, as one set.
+  TShapesDBFParser* tabla = Tabla_Abierta(Polilineas());
+  std::vector<platform::FileReplacement> acompanyantes;
+  if (tabla != nullptr) acompanyantes.push_back(tabla->Cede_Guardado());
   TPlugInVectorMapLoader cargador;
   cargador.Pon_Proyeccion(Polilineas().Proyeccion(), datum);
-  if (!cargador.Guarda_Registros(fichero, error, monitor, Polilineas().Capas(), envio)) {
-    if (TShapesDBFParser* tabla = Tabla_Abierta(Polilineas())) tabla->Descarta();
+  const bool guardado = cargador.Guarda_Registros(fichero, error, monitor, Polilineas().Capas(), envio, acompanyantes);
+  if (!guardado) {
+    if (tabla != nullptr) tabla->Descarta();
     return false;
   }
   if (!Nombre().EqualsNoCase(fichero)) Copia_Acompanyantes(Nombre().Text(), fichero);
-  return Renumera(registros, true, error);
+  Renumera(registros, true);
+  return tabla == nullptr || tabla->Relee_Guardado(error);
 }
 
 bool TMapaVectorial::Guarda_ZNA(const char* fichero, DString& error, TMonitorProc* monitor) {
@@ -149,5 +154,7 @@ bool TMapaVectorial::Guarda_ZNA(const char* fichero, DString& error, TMonitorPro
     if (TShapesDBFParser* tabla = Tabla_Abierta(Polilineas())) tabla->Descarta();
     return false;
   }
-  return Renumera(registros, false, error);
+  Renumera(registros, false);
+  TShapesDBFParser* tabla = Tabla_Abierta(Polilineas());
+  return tabla == nullptr || tabla->Pon_En_Su_Sitio(error);
 }

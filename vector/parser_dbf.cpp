@@ -242,13 +242,15 @@ int TParserDBF::AppendDbfRecord() {
   return SetDbfRecordCount(r + 1) ? r : -1;
 }
 
-bool TParserDBF::WriteDbfTable(const char* fichero, const std::vector<int>& orden, DString& error) {
+bool TParserDBF::WriteDbfTable(const char* fichero, const std::vector<int>& orden, DString& error,
+                               const char* nombre) {
+  if (nombre == nullptr) nombre = fichero;
   if (!file_.Esta_Abierto()) {
     error.Format("%s: the DBF table is not open", fichero_.Text());
     return false;
   }
   if (fichero_.Compare(fichero) == 0) {
-    error.Format("%s: a table is not written over the file it is read from", fichero);
+    error.Format("%s: a table is not written over the file it is read from", nombre);
     return false;
   }
   for (int r : orden)
@@ -258,7 +260,7 @@ bool TParserDBF::WriteDbfTable(const char* fichero, const std::vector<int>& orde
     }
   TFicheroQJX nueva;
   if (!nueva.Abre(fichero, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kHandle)) {
-    error.Format("%s: %s", fichero, nueva.HasError() ? nueva.ErrorText().Text() : "cannot be created");
+    error.Format("%s: %s", nombre, nueva.HasError() ? nueva.ErrorText().Text() : "cannot be created");
     return false;
   }
   // The header and columns as read, whatever this class does not model in
@@ -281,13 +283,13 @@ bool TParserDBF::WriteDbfTable(const char* fichero, const std::vector<int>& orde
   ok = ok && nueva.WriteBlock(&kFinFichero, 1);
   if (!ok) {
     const DString razon = nueva.HasError() ? nueva.ErrorText() : error_;
-    error.Format("%s: %s", fichero, razon.IsEmpty() ? "the table could not be read" : razon.Text());
+    error.Format("%s: %s", nombre, razon.IsEmpty() ? "the table could not be read" : razon.Text());
     file_.ClearError();
     nueva.Close();
     return false;
   }
   if (!nueva.Close()) {
-    error.Format("%s: %s", fichero, nueva.ErrorText().Text());
+    error.Format("%s: %s", nombre, nueva.ErrorText().Text());
     return false;
   }
   return true;

@@ -80,8 +80,10 @@ class TParserDBF {
   // and columns as read (the count set), then the records `orden` names in
   // that order (-1: a blank record), then the end-of-file byte. False with the
   // reason, the new file then incomplete: the caller writes a temporary file
-  // and puts it in place.
-  bool WriteDbfTable(const char* fichero, const std::vector<int>& orden, DString& error);
+  // and puts it in place, and names in `nombre` the file the reason names
+  // (the one the temporary becomes), by default `fichero`.
+  bool WriteDbfTable(const char* fichero, const std::vector<int>& orden, DString& error,
+                     const char* nombre = nullptr);
   // Whether any record was changed or added since the table was read.
   bool Editada() const { return editada_; }
 

@@ -19,7 +19,7 @@
 
 #include <stdint.h>
 
-#define TARVO_PLUGIN_VERSION 5
+#define TARVO_PLUGIN_VERSION 6
 
 /* Codes of the file-type list (code % 1000); code / 1000 == 1 marks a raster
  * type offered in the open dialog for images. */
@@ -223,6 +223,15 @@ typedef struct TMapaVectorPlugIn {
    * delivered (values the program does not model), so that writing the map
    * back whole would lose it. */
   int32_t incompleto;
+  /* program: set before a map is opened for writing, or null. The plug-in
+   * then closes the finished map by handing the files it wrote (complete,
+   * under temporary names beside their targets) to this call, which puts
+   * them in place together with the program's own files of the same set;
+   * the call's answer is the close's, and a temporary it did not take the
+   * plug-in removes. */
+  int32_t (*Pon_En_Su_Sitio)(struct TMapaVectorPlugIn* mapa, int32_t num, const char* const* temporales,
+                             const char* const* destinos, TTextoPlugIn* error);
+  void* programa; /* the program's own, for that call */
 } TMapaVectorPlugIn;
 
 /* Callbacks of a vector map read. */

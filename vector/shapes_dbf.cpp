@@ -29,6 +29,9 @@ TShapesDBFParser::~TShapesDBFParser() {
 }
 
 bool TShapesDBFParser::Lee(const char* fichero, DString& error, TMonitorProc* /*monitor*/) {
+  // What a save interrupted while writing the table left beside it.
+  if (const std::string real = platform::SaveTargetNarrow(fichero); !real.empty())
+    platform::DeleteFileNarrow((real + ".$$$").c_str());
   campos_.clear();
   tipos_.clear();
   propiedades_.reset();
@@ -136,7 +139,7 @@ bool TShapesDBFParser::Prepara_Guardado(const char* fichero, const std::vector<i
   destino_ = real.c_str();
   temporal_ = destino_;
   temporal_.Append(".$$$");
-  if (tabla_->WriteDbfTable(temporal_.Text(), orden, error)) return true;
+  if (tabla_->WriteDbfTable(temporal_.Text(), orden, error, destino_.Text())) return true;
   Descarta();
   return false;
 }
@@ -148,6 +151,16 @@ bool TShapesDBFParser::Pon_En_Su_Sitio(DString& error) {
     return false;
   }
   temporal_.Clear();
+  return Relee_Guardado(error);
+}
+
+platform::FileReplacement TShapesDBFParser::Cede_Guardado() {
+  platform::FileReplacement cedido{temporal_.Text(), destino_.Text()};
+  temporal_.Clear();
+  return cedido;
+}
+
+bool TShapesDBFParser::Relee_Guardado(DString& error) {
   const DString fichero = destino_;
   destino_.Clear();
   if (!tabla_->ReadDbfHeader(fichero.Text(), error)) return false;

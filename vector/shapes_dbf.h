@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_set.h"
 #include "elements/elemento_gps.h"
 #include "vector/datos_shape.h"
 #include "vector/parser_dbf.h"
@@ -48,6 +49,10 @@ class TShapesDBFParser : public TElementoGPS, public TTablaAtributos {
   // The prepared table put in place, then read again from there: the
   // records are numbered as written. False with the reason.
   bool Pon_En_Su_Sitio(DString& error);
+  // The prepared table handed to whoever puts it in place with other files
+  // (this table no longer removes it), then, once they are, read again.
+  platform::FileReplacement Cede_Guardado();
+  bool Relee_Guardado(DString& error);
   void Descarta();
 
   // ---- What the records reach ----

@@ -27,13 +27,19 @@
 // The map never stays open for editing: a save writes the whole file anew.
 // Polylines come in record order, those of one record (the rings of a
 // multipolygon, the points of a multipoint) one after another under the same
-// element id; a polyline without points is a null shape. The main file and
-// its index are written beside the target under temporary names and renamed
-// over it when the map is closed, so a save that fails leaves the file as it
-// was. The kind of shapes is the target's when it exists (Z kept), else
-// that of the first polyline.
+// element id; a polyline without points is a null shape. The rings of an
+// area are written outer ring clockwise, holes anticlockwise, whatever way
+// the program drew them. The main file and its index are written beside the
+// target under temporary names; when the map is closed they are handed to
+// the program, which puts them in place with the table (or, for a program
+// that does not take them, renamed over the target), so a save that fails
+// leaves the file as it was. Temporaries an interrupted save left are
+// removed when the file is next read. The kind of shapes is the one the
+// target's main file states when it exists (Z kept; the index may state
+// another), else that of the first polyline.
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -442,15 +448,27 @@ int32_t Lee(Mapa& m, TLectorVectorPlugIn* lector, TTextoPlugIn* error, TMonitorP
 
 bool Tiene_Z(int tipo) { return tipo == SHPT_POINTZ || tipo == SHPT_ARCZ || tipo == SHPT_POLYGONZ || tipo == SHPT_MULTIPOINTZ; }
 
-// The kind of shapes of the existing target; SHPT_NULL when there is none.
+// The kinds of shapes shapelib writes.
+bool Escribible(int tipo) {
+  switch (tipo) {
+    case SHPT_POINT: case SHPT_ARC: case SHPT_POLYGON: case SHPT_MULTIPOINT:
+    case SHPT_POINTZ: case SHPT_ARCZ: case SHPT_POLYGONZ: case SHPT_MULTIPOINTZ:
+    case SHPT_POINTM: case SHPT_ARCM: case SHPT_POLYGONM: case SHPT_MULTIPOINTM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kind of shapes the existing target's main file states (shapelib would
+// take its index's, which may say another); SHPT_NULL when there is none or
+// it is none shapelib writes.
 int Tipo_Existente(const std::string& fichero) {
-  if (Indice(fichero).empty()) return SHPT_NULL;
-  SHPHandle shp = SHPOpen(fichero.c_str(), "rb");
-  if (shp == nullptr) return SHPT_NULL;
-  int tipo = SHPT_NULL;
-  SHPGetInfo(shp, nullptr, &tipo, nullptr, nullptr);
-  SHPClose(shp);
-  return tipo;
+  unsigned char cabecera[kCabecera];
+  long long tamano = 0;
+  if (!Cabecera(fichero, tamano, cabecera) || Grande32(cabecera) != 9994) return SHPT_NULL;
+  const int tipo = cabecera[32] | (cabecera[33] << 8) | (cabecera[34] << 16) | (cabecera[35] << 24);
+  return Escribible(tipo) ? tipo : SHPT_NULL;
 }
 
 int Tipo_De_Forma(int32_t forma) {
@@ -466,9 +484,11 @@ SAHooks Ganchos();
 bool Crea(Mapa& m, int32_t forma, std::string& error) {
   if (m.tipo == SHPT_NULL) m.tipo = Tipo_De_Forma(forma);
   SAHooks ganchos = Ganchos();
+  errno = 0;
   m.shp = SHPCreateLL(m.temporal.c_str(), m.tipo, &ganchos);
   if (m.shp != nullptr) return true;
-  error = "Cannot create " + Nombre(m.temporal) + (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib);
+  // shapelib's text names the temporary, which the user never saw.
+  error = "Cannot save " + Nombre(m.fichero) + ": " + std::strerror(errno != 0 ? errno : EIO);
   return false;
 }
 
@@ -494,13 +514,24 @@ bool Escribe_Pendiente(Mapa& m, std::string& error) {
   const bool ok = o != nullptr && SHPWriteObject(m.shp, -1, o) >= 0;
   if (o != nullptr) SHPDestroyObject(o);
   r = Registro();
-  if (!ok) error = "Cannot write a shape into " + Nombre(m.temporal) +
+  if (!ok) error = "Cannot write a shape into " + Nombre(m.fichero) +
                    (t_error_shapelib.empty() ? std::string() : ": " + t_error_shapelib);
   return ok;
 }
 
+// Turns the ring [primero, end) of the record the given way round.
+void Orienta(Registro& r, size_t primero, bool horario) {
+  double suma = 0;
+  for (size_t i = primero, j = r.x.size() - 1; i < r.x.size(); j = i++) suma += r.x[j] * r.y[i] - r.x[i] * r.y[j];
+  if (suma == 0 || (suma < 0) == horario) return;
+  std::reverse(r.x.begin() + static_cast<std::ptrdiff_t>(primero), r.x.end());
+  std::reverse(r.y.begin() + static_cast<std::ptrdiff_t>(primero), r.y.end());
+  std::reverse(r.z.begin() + static_cast<std::ptrdiff_t>(primero), r.z.end());
+}
+
 // Adds a polyline to the record of its id (a new record when the id is
-// another or none); rings of areas are closed.
+// another or none); rings of areas are closed, the polyline's first ring
+// (its outer one) clockwise and the others (its holes) anticlockwise.
 bool Anyade(Mapa& m, TElementoVectorPlugIn& e, int32_t num, const TPuntoPlugIn* puntos, std::string& error) {
   const size_t alcance = offsetof(TElementoVectorPlugIn, partes) + sizeof e.partes;
   std::vector<int32_t> tamanyos;
@@ -520,6 +551,7 @@ bool Anyade(Mapa& m, TElementoVectorPlugIn& e, int32_t num, const TPuntoPlugIn* 
   }
   Registro& r = m.pendiente;
   int32_t k = 0;
+  bool exterior = true;
   for (int32_t t : tamanyos) {
     if (t < 1) {
       error = "Bad polyline: an empty part";
@@ -534,23 +566,37 @@ bool Anyade(Mapa& m, TElementoVectorPlugIn& e, int32_t num, const TPuntoPlugIn* 
       r.z.push_back(z);
     }
     const size_t primero = static_cast<size_t>(r.inicios.back());
-    if (e.forma == 1 && (r.x[primero] != r.x.back() || r.y[primero] != r.y.back())) {
+    if (e.forma != 1) continue;
+    if (r.x[primero] != r.x.back() || r.y[primero] != r.y.back()) {
       r.x.push_back(r.x[primero]);
       r.y.push_back(r.y[primero]);
       r.z.push_back(r.z[primero]);
     }
+    Orienta(r, primero, exterior);
+    exterior = false;
   }
   return true;
 }
 
-// The last record written, both files closed and renamed over the target.
-bool Termina(Mapa& m, std::string& error) {
+// The last record written and both files closed, then handed to the
+// program to put in place (its call sets the error text), or renamed over
+// the target when it does not take them.
+bool Termina(Mapa& m, TMapaVectorPlugIn& mapa, TTextoPlugIn* respuesta, std::string& error) {
   if (!Escribe_Pendiente(m, error)) return false;
   if (m.shp == nullptr && !Crea(m, 0, error)) return false;
   SHPClose(m.shp);
   m.shp = nullptr;
   std::string indice = Indice(m.fichero);
   if (indice.empty()) indice = Mapa::Con_Extension(m.fichero, m.fichero[m.fichero.size() - 3] == 'S' ? "SHX" : "shx");
+  const size_t alcance = offsetof(TMapaVectorPlugIn, programa) + sizeof mapa.programa;
+  if (static_cast<size_t>(mapa.size) >= alcance && mapa.Pon_En_Su_Sitio != nullptr) {
+    const std::string indice_temporal = Mapa::Con_Extension(m.temporal, "shx");
+    const char* temporales[] = {m.temporal.c_str(), indice_temporal.c_str()};
+    const char* destinos[] = {m.fichero.c_str(), indice.c_str()};
+    // From the call on the files are the program's.
+    m.escribiendo = false;
+    return mapa.Pon_En_Su_Sitio(&mapa, 2, temporales, destinos, respuesta) != 0;
+  }
   if (std::rename(m.temporal.c_str(), m.fichero.c_str()) != 0 ||
       std::rename(Mapa::Con_Extension(m.temporal, "shx").c_str(), indice.c_str()) != 0) {
     error = std::string("Cannot put the saved shapefile in place: ") + std::strerror(errno) + ": " + Nombre(m.fichero);
@@ -570,6 +616,13 @@ SAHooks Ganchos() {
   return ganchos;
 }
 
+// The temporaries a save writes beside `fichero` (the main file; its index beside it).
+std::string Temporal(const std::string& fichero) {
+  const size_t barra = fichero.find_last_of('/');
+  const std::string carpeta = barra == std::string::npos ? std::string() : fichero.substr(0, barra + 1);
+  return carpeta + ".~" + Nombre(fichero).substr(0, Nombre(fichero).size() - 4) + ".shp";
+}
+
 // A map to write: its temporary files beside the target, the kind of shapes
 // the target's when it exists.
 bool Prepara_Escritura(Mapa& m, std::string& error) {
@@ -579,15 +632,20 @@ bool Prepara_Escritura(Mapa& m, std::string& error) {
     error = "A shapefile's name ends in .shp: " + Nombre(m.fichero);
     return false;
   }
-  const std::string carpeta = barra == std::string::npos ? std::string() : m.fichero.substr(0, barra + 1);
-  m.temporal = carpeta + ".~" + Nombre(m.fichero).substr(0, Nombre(m.fichero).size() - 4) + ".shp";
+  m.temporal = Temporal(m.fichero);
   m.tipo = Tipo_Existente(m.fichero);
   m.escribiendo = true;
   return true;
 }
 
-// A map to read, checked before shapelib reads it.
+// A map to read, checked before shapelib reads it; what a save interrupted
+// while writing left beside it goes (a save that reached the point of
+// replacing the files has been completed by the program before).
 bool Abre_Lectura(Mapa& m, std::string& error) {
+  if (m.fichero.size() > 4 && m.fichero[m.fichero.size() - 4] == '.') {
+    std::remove(Temporal(m.fichero).c_str());
+    std::remove(Mapa::Con_Extension(Temporal(m.fichero), "shx").c_str());
+  }
   if (!Comprueba_Cabeceras(m.fichero, error)) return false;
   SAHooks ganchos = Ganchos();
   m.shp = SHPOpenLL(m.fichero.c_str(), "rb", &ganchos);
@@ -701,8 +759,8 @@ TARVO_PLUGIN_EXPORT int32_t TarvoPlugIn_Close_Vector_Map(TMapaVectorPlugIn* mapa
   if (m != nullptr && m->escribiendo && !abandonar) {
     try {
       std::string texto;
-      if (!Termina(*m, texto)) {
-        Texto(error, texto);
+      if (!Termina(*m, *mapa, error, texto)) {
+        if (!texto.empty()) Texto(error, texto);
         ok = 0;
       }
     } catch (...) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "geodesy/datum.h"
 #include "live/movil_moving_map.h"
 #include "platform/dialog.h"
+#include "platform/file_set.h"
 #include "platform/list_view.h"
 #include "raster/indice_mapas.h"
 #include "raster/mapa.h"
@@ -964,73 +966,122 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// A shapefile of two lines named A and B, made by shapelib's tools (no
-// projection file), edited through the map's editing mode: a hold on line A,
-// "Delete the line" from its menu and Yes, then a hold on an empty place and
-// "New line" from the map's menu, then the exit, its question about the edits
-// answered as given. Nothing reaches the files before that question (the
-// table lost A's row at once, and gained a blank one for the new line, while
-// the shapes stayed).
+// A shapefile made by shapelib's tools (no projection file), edited through
+// the map's editing mode as a user does: holds on the map and items of their
+// menus chosen with the keys, taps, then the exit and its question about the
+// edits answered as given. Nothing reaches the files before that question
+// (the table lost a deleted line's row at once, and gained a blank one for a
+// new line, while the shapes stayed).
 class ShapefileEditado : public ComandosVentana {
  protected:
-  void Edita_Y_Sale(int respuesta) {
-    for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd", "dbfdump", "ogrinfo"})
+  // The sample map, close enough to tell shapes apart within a tap's reach.
+  void Prepara_Vista() {
+    for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd", "dbfdump", "ogrinfo", "shpdump"})
       if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools or ogrinfo";
-    Abre_Mapa();
+    ASSERT_NO_FATAL_FAILURE(Abre_Mapa());
     Instala_Mapas_Vectoriales();
     visor_->vista.ZoomAt(0.01, nullptr, true);
     Settle();
+  }
+  // The shapefile `base_` of `tipo` ("arc", "point", "polygon") with a NAME
+  // column, a shape of the given places for each name (changed by `cambia`),
+  // opened as a user opens it and its editing begun.
+  void Abre_Y_Edita(const char* tipo, const std::vector<std::pair<std::vector<TPuntoCoord>, const char*>>& formas,
+                    const std::function<void()>& cambia = nullptr) {
     for (const char* ext : {".shp", ".shx", ".dbf"}) std::remove((base_ + ext).c_str());
+    std::vector<std::string> ordenes = {"shpcreate '" + base_ + "' " + tipo, "dbfcreate '" + base_ + "' -s NAME 30"};
+    for (const auto& [puntos, nombre] : formas) {
+      std::string orden = "shpadd '" + base_ + "'";
+      for (const TPuntoCoord& p : puntos) {
+        char texto[64];
+        std::snprintf(texto, sizeof texto, " %.8f %.8f", p.lon, p.lat);
+        orden += texto;
+      }
+      ordenes.push_back(orden);
+      ordenes.push_back("dbfadd '" + base_ + "' " + nombre);
+    }
+    for (const std::string& orden : ordenes) ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+    if (cambia) cambia();
+    Lee_Antes();
+    ASSERT_NE(visor_->Abridor().Abre_Fichero((base_ + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    ASSERT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
+    ASSERT_NE(visor_->polilineas_editadas, nullptr) << "not editing";
+    Instala_Manejador_Mensajes(Responde, 0);
+    g_respuesta = platform::kIdYes;
+    Anota_Items_Menu(items_);
+  }
+  void Lee_Antes() {
+    for (const char* ext : {".shp", ".shx", ".dbf"}) antes_[ext] = Bytes(base_ + ext);
+  }
+  // A hold at `p` (the screen's place of a world position), then the item
+  // chosen with the keys.
+  void Elige(const PointI& p, int id) {
+    bool elegido = false;
+    Mantiene_En_Mapa({p.x, p.y}, [&] { elegido = Elige_Con_Teclas(items_, id); });
+    ASSERT_TRUE(elegido) << "no item " << id << " in the menu of the hold: " << testing::PrintToString(items_);
+  }
+  PointI Pantalla(const TPuntoCoord& p) {
+    PointI en;
+    EXPECT_TRUE(visor_->vista.WorldToScreen(p, en));
+    return en;
+  }
+  // A tap on the map at `p`.
+  void Toca(const PointI& p) {
+    const platform::Point en = windows_.ClientToScreen(principal_->Mapa().Ventana(), {p.x, p.y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, en.x, en.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, en.x, en.y);
+    windows_.RunUntilIdle();
+  }
+  // The edits in memory only until the exit, whose question is answered
+  // `respuesta`: the window goes.
+  void Sale(int respuesta) {
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      EXPECT_TRUE(Bytes(base_ + ext) == antes_[ext]) << ext << " written before a save";
+    g_respuesta = respuesta;
+    g_preguntas.clear();
+    EXPECT_TRUE(principal_->Comando(kCmdSalir, DString()));
+    EXPECT_FALSE(windows_.IsWindow(principal_->Ventana()))
+        << testing::PrintToString(g_preguntas) << testing::PrintToString(descripciones_);
+    principal_->Mapa().menu_construido = nullptr;
+    Instala_Manejador_Mensajes(Responde_No, 0);
+    EXPECT_FALSE(std::filesystem::exists(base_ + ".dbf.BAK"));
+  }
+  // Two lines named A and B; a hold on line A, "Delete the line" from its
+  // menu and Yes, then a hold on an empty place and "New line" from the
+  // map's menu; then the exit.
+  void Edita_Y_Sale(int respuesta) {
+    ASSERT_NO_FATAL_FAILURE(Prepara_Vista());
     a0_ = Posicion(150, 200);
     a1_ = Posicion(350, 200);
     b0_ = Posicion(150, 320);
     b1_ = Posicion(350, 320);
-    const auto Puntos = [](const TPuntoCoord& p, const TPuntoCoord& q) {
-      char texto[128];
-      std::snprintf(texto, sizeof texto, "%.8f %.8f %.8f %.8f", p.lon, p.lat, q.lon, q.lat);
-      return std::string(texto);
-    };
-    for (const std::string& orden :
-         {"shpcreate '" + base_ + "' arc", "shpadd '" + base_ + "' " + Puntos(a0_, a1_),
-          "shpadd '" + base_ + "' " + Puntos(b0_, b1_), "dbfcreate '" + base_ + "' -s NAME 30",
-          "dbfadd '" + base_ + "' A", "dbfadd '" + base_ + "' B"})
-      ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
-    for (const char* ext : {".shp", ".shx", ".dbf"}) antes_[ext] = Bytes(base_ + ext);
-    ASSERT_NE(visor_->Abridor().Abre_Fichero((base_ + ".shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
-    ASSERT_TRUE(principal_->Comando(kCmdEditaMapaVectorial, DString()));
-    ASSERT_NE(visor_->polilineas_editadas, nullptr) << "not editing";
-
-    Instala_Manejador_Mensajes(Responde, 0);
-    g_respuesta = platform::kIdYes;
-    std::vector<int> items;
-    Anota_Items_Menu(items);
-    // A hold, then the item chosen with the keys.
-    const auto Elige = [&](const PointI& p, int id) {
-      bool elegido = false;
-      Mantiene_En_Mapa({p.x, p.y}, [&] { elegido = Elige_Con_Teclas(items, id); });
-      ASSERT_TRUE(elegido) << "no item " << id << " in the menu of the hold: " << testing::PrintToString(items);
-    };
-    PointI pa0, pa1;
-    ASSERT_TRUE(visor_->vista.WorldToScreen(a0_, pa0));
-    ASSERT_TRUE(visor_->vista.WorldToScreen(a1_, pa1));
+    ASSERT_NO_FATAL_FAILURE(Abre_Y_Edita("arc", {{{a0_, a1_}, "A"}, {{b0_, b1_}, "B"}}));
+    const PointI pa0 = Pantalla(a0_), pa1 = Pantalla(a1_);
     ASSERT_NO_FATAL_FAILURE(Elige({(pa0.x + pa1.x) / 2, (pa0.y + pa1.y) / 2}, kCmdBorraPolilinea));
     ASSERT_NO_FATAL_FAILURE(Elige({(pa0.x + pa1.x) / 2, pa0.y + 60}, kCmdNuevaLinea));
     auto* cjto = dynamic_cast<TCjtoPolilineasCoords*>(visor_->polilineas_editadas);
     ASSERT_NE(cjto, nullptr);
     ASSERT_EQ(cjto->Num_Polilineas(), 2) << "not one line deleted and one added";
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-      EXPECT_TRUE(Bytes(base_ + ext) == antes_[ext]) << ext << " written before a save";
-
-    g_respuesta = respuesta;
-    g_preguntas.clear();
-    EXPECT_TRUE(principal_->Comando(kCmdSalir, DString()));
-    EXPECT_FALSE(windows_.IsWindow(principal_->Ventana())) << testing::PrintToString(g_preguntas) << testing::PrintToString(descripciones_);
-    principal_->Mapa().menu_construido = nullptr;
-    Instala_Manejador_Mensajes(Responde_No, 0);
-    EXPECT_FALSE(std::filesystem::exists(base_ + ".dbf.BAK"));
+    ASSERT_NO_FATAL_FAILURE(Sale(respuesta));
+  }
+  // The features ogrinfo reads: each one's NAME and geometry.
+  std::vector<std::pair<std::string, std::string>> Rasgos(const std::string& shp) {
+    std::vector<std::pair<std::string, std::string>> rasgos;
+    std::istringstream ogr(dbftest::Salida("ogrinfo -ro -al -q '" + shp + "'"));
+    std::string linea;
+    while (std::getline(ogr, linea)) {
+      const size_t igual = linea.find("NAME (String) = ");
+      if (linea.find("OGRFeature(") != std::string::npos) rasgos.emplace_back();
+      else if (rasgos.empty()) continue;
+      else if (igual != std::string::npos) rasgos.back().first = linea.substr(igual + 16);
+      else if (linea.find_first_not_of(' ') != std::string::npos && linea.find('(') != std::string::npos)
+        rasgos.back().second = linea.substr(linea.find_first_not_of(' '));
+    }
+    return rasgos;
   }
 
   const std::string base_ = testenv::ScratchDir() + "roads";
+  std::vector<int> items_;
   TPuntoCoord a0_, a1_, b0_, b1_;
   std::map<std::string, std::string> antes_;
 };
@@ -1062,6 +1113,208 @@ TEST_F(ShapefileEditado, EditsSavedKeepEachNameOnItsShape) {
   EXPECT_NEAR(y1, b1_.lat, 1e-7);
   EXPECT_NE(ogr.find("OGRFeature(roads):1"), std::string::npos) << ogr;
   EXPECT_EQ(ogr.find("OGRFeature(roads):2"), std::string::npos) << ogr;
+}
+
+// What a user draws is saved as drawn, and valid for shapelib's own check
+// (shpdump -validate): "New point object" from the hold menu on a point
+// shapefile stands at the hold (it was saved as a null shape, nothing drawn);
+// "New area" and four taps on a polygon shapefile, drawn anticlockwise, is
+// saved with its ring clockwise as shapefiles have outer rings (it was saved
+// the other way round); "Duplicate the line" alone is an edit the exit asks
+// about, and the copy is saved (the exit asked nothing and the copy was lost).
+// (One case a test: the exit ends the window's message loop.)
+struct Dibujo {
+  const char* tipo;
+  int orden;
+};
+void PrintTo(const Dibujo& d, std::ostream* os) { *os << d.tipo; }
+class ShapefileDibujado : public ShapefileEditado, public testing::WithParamInterface<Dibujo> {};
+INSTANTIATE_TEST_SUITE_P(Casos, ShapefileDibujado,
+                         testing::Values(Dibujo{"point", kCmdNuevoPunto}, Dibujo{"polygon", kCmdNuevaArea},
+                                         Dibujo{"arc", kCmdDuplicaPolilinea}),
+                         [](const testing::TestParamInfo<Dibujo>& i) { return std::string(i.param.tipo); });
+TEST_P(ShapefileDibujado, WhatIsDrawnIsSavedWhereItWasDrawnAndValid) {
+  const Dibujo& caso = GetParam();
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepara_Vista());
+    // The file's one shape, named A, at the top; the new one drawn below it.
+    const TPuntoCoord a0 = Posicion(150, 200), a1 = Posicion(250, 200), a2 = Posicion(250, 170);
+    std::vector<TPuntoCoord> a = {a0};
+    if (caso.orden == kCmdNuevaArea) a = {a0, a2, a1, a0};
+    if (caso.orden == kCmdDuplicaPolilinea) a = {a0, a1};
+    ASSERT_NO_FATAL_FAILURE(Abre_Y_Edita(caso.tipo, {{a, "A"}}));
+    std::vector<TPuntoCoord> dibujados;
+    if (caso.orden == kCmdNuevoPunto) {
+      dibujados = {Posicion(300, 350)};
+      ASSERT_NO_FATAL_FAILURE(Elige({300, 350}, kCmdNuevoPunto));
+    } else if (caso.orden == kCmdNuevaArea) {
+      ASSERT_NO_FATAL_FAILURE(Elige({250, 300}, kCmdNuevaArea));
+      // Each tap goes where the ring lies nearest: the program keeps these
+      // corners anticlockwise.
+      for (const PointI& p : {PointI(150, 250), PointI(350, 250), PointI(350, 400), PointI(150, 400)}) {
+        Toca(p);
+        dibujados.push_back(Posicion(p.x, p.y));
+      }
+    } else {
+      const PointI p0 = Pantalla(a0), p1 = Pantalla(a1);
+      ASSERT_NO_FATAL_FAILURE(Elige({(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, kCmdDuplicaPolilinea));
+      dibujados = {a0, a1};
+    }
+    ASSERT_NO_FATAL_FAILURE(Sale(platform::kIdYes));
+    EXPECT_EQ(g_preguntas.size(), 1u) << "no question about the edits";
+    const std::string dump = dbftest::Salida("shpdump -validate '" + base_ + ".shp'");
+    EXPECT_NE(dump.find("0 object has invalid ring orderings"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("wrong direction"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("NullShape"), std::string::npos) << dump;
+    const auto rasgos = Rasgos(base_ + ".shp");
+    ASSERT_EQ(rasgos.size(), 2u) << dump;
+    EXPECT_EQ(rasgos[0].first, "A");
+    // The new shape's places, as ogrinfo gives them, in the file's order.
+    std::vector<std::pair<double, double>> leidos;
+    const std::string& geometria = rasgos[1].second;
+    for (size_t k = geometria.find_first_of("0123456789-"); k != std::string::npos;) {
+      char* fin = nullptr;
+      const double x = std::strtod(geometria.c_str() + k, &fin);
+      const double y = std::strtod(fin, &fin);
+      leidos.emplace_back(x, y);
+      k = geometria.find_first_of("0123456789-", static_cast<size_t>(fin - geometria.c_str()));
+    }
+    if (caso.orden == kCmdNuevaArea) {
+      // Closed, and clockwise (shpdump's check): the drawn corners from the first.
+      EXPECT_EQ(geometria.rfind("POLYGON ((", 0), 0u) << geometria;
+      ASSERT_EQ(leidos.size(), 5u) << geometria;
+      const auto Cerca = [](const std::pair<double, double>& l, const TPuntoCoord& d) {
+        return std::fabs(l.first - d.lon) < 1e-7 && std::fabs(l.second - d.lat) < 1e-7;
+      };
+      EXPECT_TRUE(Cerca(leidos[0], dibujados[0]) && Cerca(leidos[4], dibujados[0])) << geometria;
+      for (const TPuntoCoord& d : dibujados)
+        EXPECT_TRUE(std::any_of(leidos.begin(), leidos.end(), [&](const auto& l) { return Cerca(l, d); }))
+            << d.lon << " " << d.lat << " not in " << geometria;
+      return;
+    }
+    EXPECT_EQ(geometria.rfind(caso.orden == kCmdNuevoPunto ? "POINT (" : "LINESTRING (", 0), 0u) << geometria;
+    ASSERT_EQ(leidos.size(), dibujados.size()) << geometria;
+    for (size_t k = 0; k < leidos.size(); ++k) {
+      EXPECT_NEAR(leidos[k].first, dibujados[k].lon, 1e-7) << k << ": " << geometria;
+      EXPECT_NEAR(leidos[k].second, dibujados[k].lat, 1e-7) << k << ": " << geometria;
+    }
+  }
+}
+
+// A point shapefile whose index states another kind of shapes in its header
+// (0x62, none at all, or lines), a point deleted and the edit saved: the file
+// stays a point file with the other places on their names, valid for
+// shpdump. The save took the index's kind: it wrote one-point lines, or
+// aborted the whole program inside shapelib for a kind it does not know.
+class ShapefileIndiceAjeno : public ShapefileEditado, public testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Tipos, ShapefileIndiceAjeno, testing::Values(0x62, 0x03));
+TEST_P(ShapefileIndiceAjeno, APointFileWhoseIndexStatesAnotherKindIsSavedAsPoints) {
+  const int tipo = GetParam();
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepara_Vista());
+    const TPuntoCoord a = Posicion(150, 150), b = Posicion(250, 250), c = Posicion(350, 350);
+    ASSERT_NO_FATAL_FAILURE(Abre_Y_Edita("point", {{{a}, "A"}, {{b}, "B"}, {{c}, "C"}}, [&] {
+      std::fstream shx(base_ + ".shx", std::ios::in | std::ios::out | std::ios::binary);
+      shx.seekp(32);
+      shx.put(static_cast<char>(tipo));
+    }));
+    ASSERT_NO_FATAL_FAILURE(Elige(Pantalla(b), kCmdBorraPolilinea));
+    ASSERT_NO_FATAL_FAILURE(Sale(platform::kIdYes));
+    const std::string dump = dbftest::Salida("shpdump -validate '" + base_ + ".shp'");
+    EXPECT_NE(dump.find("Shapefile Type: Point   # of Shapes: 2"), std::string::npos) << dump;
+    EXPECT_EQ(Bytes(base_ + ".shx").substr(32, 1), std::string(1, '\1'));
+    const auto rasgos = Rasgos(base_ + ".shp");
+    ASSERT_EQ(rasgos.size(), 2u) << dump;
+    for (size_t k = 0; k < 2; ++k) {
+      const TPuntoCoord& p = k == 0 ? a : c;
+      EXPECT_EQ(rasgos[k].first, k == 0 ? "A" : "C");
+      double x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(rasgos[k].second.c_str(), "POINT (%lf %lf)", &x, &y), 2) << rasgos[k].second;
+      EXPECT_NEAR(x, p.lon, 1e-7);
+      EXPECT_NEAR(y, p.lat, 1e-7);
+    }
+  }
+}
+
+// The save of Edita_Y_Sale interrupted at each of its steps: the files taken
+// as a crash there leaves them (the temporaries written and flushed, the
+// marker of the set being replaced written, then each of the three renames
+// made), each copy opened as a user opens a map, and read by ogrinfo: the
+// set is whole, the old one before the marker and the new one after it, and
+// nothing of the save is left beside it. The renames came one by one with no
+// marker, so a crash after the first left the new shapes with the old table
+// (A's name on B's line), and the temporaries stayed for good.
+TEST_F(ShapefileEditado, ASaveInterruptedAtAnyStepIsFoundWholeAtTheNextOpening) {
+  const std::string raiz = testenv::ScratchDir() + "interrumpido/";
+  std::filesystem::remove_all(raiz);
+  // The files of the set and whatever the save put beside them.
+  const auto Copia = [](const std::string& de, const std::string& a) {
+    std::filesystem::create_directories(a);
+    for (const auto& e : std::filesystem::directory_iterator(de))
+      if (e.is_regular_file() && e.path().filename().string().find("roads") != std::string::npos)
+        std::filesystem::copy_file(e.path(), a + e.path().filename().string());
+  };
+  std::vector<std::string> pasos;
+  platform::SetFileSetStepHook([&](int paso) {
+    pasos.push_back(raiz + "paso" + std::to_string(paso) + "/");
+    Copia(testenv::ScratchDir(), pasos.back());
+  });
+  ASSERT_NO_FATAL_FAILURE(Edita_Y_Sale(platform::kIdYes));
+  platform::SetFileSetStepHook(nullptr);
+  // Flushed, marked, three renames.
+  ASSERT_EQ(pasos.size(), 5u);
+  std::filesystem::create_directories(raiz + "antes");
+  for (const auto& [ext, bytes] : antes_) std::ofstream(raiz + "antes/roads" + ext, std::ios::binary) << bytes;
+  const auto viejo = Rasgos(raiz + "antes/roads.shp"), nuevo = Rasgos(base_ + ".shp");
+  ASSERT_EQ(viejo.size(), 2u);
+  ASSERT_EQ(nuevo.size(), 2u);
+  ASSERT_NE(viejo, nuevo);
+  ASSERT_NO_FATAL_FAILURE(Destruye_Ventana());
+  ASSERT_NO_FATAL_FAILURE(Crea_Ventana());
+  ASSERT_NO_FATAL_FAILURE(Abre_Mapa());
+  for (size_t k = 0; k < pasos.size(); ++k) {
+    SCOPED_TRACE(pasos[k]);
+    EXPECT_NE(visor_->Abridor().Abre_Fichero((pasos[k] + "roads.shp").c_str(), TAbridorFicheros::kModoAbrir), nullptr);
+    std::set<std::string> ficheros;
+    for (const auto& e : std::filesystem::directory_iterator(pasos[k])) ficheros.insert(e.path().filename().string());
+    EXPECT_EQ(ficheros, (std::set<std::string>{"roads.dbf", "roads.shp", "roads.shx"}));
+    EXPECT_EQ(Rasgos(pasos[k] + "roads.shp"), k == 0 ? viejo : nuevo);
+    const dbftest::Volcado dump = dbftest::Dbfdump(pasos[k] + "roads.dbf");
+    EXPECT_EQ(dump.registros.size(), 2u);
+  }
+}
+
+// A save that cannot be written (a folder in the way of its table's or its
+// shapes' temporary file) says so naming the user's file, not the hidden
+// temporary it named, and leaves the three files as they were.
+class ShapefileEstorbo : public ShapefileEditado, public testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Estorbos, ShapefileEstorbo, testing::Values(".~roads.shp", "roads.dbf.$$$"),
+                         [](const testing::TestParamInfo<const char*>& i) { return i.index == 0 ? "shp" : "dbf"; });
+TEST_P(ShapefileEstorbo, ASaveThatFailsNamesTheUsersFileAndLeavesTheFilesAsTheyWere) {
+  const char* estorbo = GetParam();
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepara_Vista());
+    const TPuntoCoord a = Posicion(150, 200), b = Posicion(250, 200);
+    ASSERT_NO_FATAL_FAILURE(Abre_Y_Edita("arc", {{{a, b}, "A"}}));
+    const PointI pa = Pantalla(a), pb = Pantalla(b);
+    ASSERT_NO_FATAL_FAILURE(Elige({(pa.x + pb.x) / 2, (pa.y + pb.y) / 2}, kCmdDuplicaPolilinea));
+    const std::string carpeta = testenv::ScratchDir() + estorbo;
+    std::filesystem::create_directories(carpeta + "/dentro");
+    g_preguntas.clear();
+    principal_->Comando(kCmdSalir, DString());
+    std::filesystem::remove_all(carpeta);
+    ASSERT_GE(g_preguntas.size(), 2u) << testing::PrintToString(g_preguntas);
+    const std::string& error = g_preguntas[1];
+    EXPECT_NE(error.find(std::string("roads.") + (estorbo[0] == '.' ? "shp" : "dbf")), std::string::npos) << error;
+    EXPECT_EQ(error.find(".~"), std::string::npos) << error;
+    EXPECT_EQ(error.find("$$$"), std::string::npos) << error;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+      EXPECT_TRUE(Bytes(base_ + ext) == antes_[ext]) << ext << " changed by a save that failed";
+    for (const char* resto : {".~roads.shp", ".~roads.shx", "roads.dbf.$$$", ".~roads.shp.saving"})
+      EXPECT_FALSE(std::filesystem::exists(testenv::ScratchDir() + resto)) << resto;
+    Instala_Manejador_Mensajes(Responde_No, 0);
+    principal_->Mapa().menu_construido = nullptr;
+  }
 }
 
 // A shapefile whose lines carry measures (M values, which the map does not

@@ -14,7 +14,8 @@
 // picture path, which the program's log names. A hold menu's "Replay from
 // here" on the second of two tracks replays that one; a route's properties
 // show named fields without -9999; Save as takes a whole typed path; a
-// waypoint made by a tap is drawn as the stylus lifts.
+// waypoint made by a tap is drawn as the stylus lifts; a point and an area
+// drawn on shapefiles in the map's editing are saved where they were tapped.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <mqueue.h>
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <fstream>
 #include <optional>
@@ -63,6 +65,7 @@
 #include "tests/common/gpx_schema.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/mapa_grande_prueba.h"
+#include "tests/vector/dbf_util.h"
 #include "ui/ganchos_ventana.h"
 #include "ui/opciones.h"
 #include "ui/ventana_principal.h"
@@ -3111,6 +3114,182 @@ TEST_F(ProgramaXvfb, FindThePlaceAtATapSaysWhatTheMapsNameAndEscapeLeavesIt) {
     for (int x = 0; x < kAncho; ++x) distintos += Pixel(fuera, x, y) != Pixel(abierto, x, y) && (y >= 42 || x < kAncho - 36);
   EXPECT_EQ(distintos, 0) << "the view changed: look at " << raiz_ << "abierto.ppm and fuera.ppm";
   EXPECT_EQ(Termina(), 0);
+}
+
+// A shapefile's last shape as `shpdump -validate` lists it: its kind and its
+// places (longitude, latitude), in the file's order.
+struct Forma_Shpdump {
+  std::string tipo;
+  std::vector<std::pair<double, double>> puntos;
+};
+Forma_Shpdump Ultima_Forma(const std::string& dump) {
+  Forma_Shpdump forma;
+  std::istringstream lineas(dump);
+  std::string linea;
+  while (std::getline(lineas, linea)) {
+    if (linea.rfind("Shape:", 0) == 0) {
+      forma = {};
+      const size_t abre = linea.find('('), cierra = linea.find(')');
+      if (abre != std::string::npos && cierra != std::string::npos)
+        forma.tipo = linea.substr(abre + 1, cierra - abre - 1);
+      continue;
+    }
+    const size_t abre = linea.find_first_not_of(" +");
+    if (abre == std::string::npos || linea[abre] != '(') continue;
+    char* fin = nullptr;
+    const double x = std::strtod(linea.c_str() + abre + 1, &fin);
+    if (*fin != ',') continue;
+    forma.puntos.emplace_back(x, std::strtod(fin + 1, nullptr));
+  }
+  return forma;
+}
+
+// The south-west and north-east corners of a shapefile's shapes on the
+// window's map: the middles of the marks of a point file's two places, or the
+// right angles of an area file's two triangles there, the last and first rows
+// and the first and last columns of the map that hold a straight black stretch
+// of 25 pixels or more. Empty when not both are found.
+std::vector<PointI> Esquinas(const std::vector<uint16_t>& p, bool marcas) {
+  std::vector<PointI> esquinas;
+  if (marcas) {
+    esquinas = Centros_Marcas(p);
+    for (PointI& l : esquinas) l = PointI(l.x + 1, l.y + 1);
+    std::sort(esquinas.begin(), esquinas.end(), [](const PointI& a, const PointI& b) { return a.x < b.x; });
+    return esquinas.size() == 2 ? esquinas : std::vector<PointI>{};
+  }
+  std::vector<int> filas, columnas;
+  for (int y = 20; y < 500; ++y)
+    for (int x = 0, tramo = 0; x < kAncho; ++x)
+      if ((tramo = Pixel(p, x, y) == 0 ? tramo + 1 : 0) == 25) filas.push_back(y);
+  for (int x = 0; x < kAncho; ++x)
+    for (int y = 20, tramo = 0; y < 500; ++y)
+      if ((tramo = Pixel(p, x, y) == 0 ? tramo + 1 : 0) == 25) columnas.push_back(x);
+  if (filas.empty() || columnas.empty()) return {};
+  return {PointI(columnas.front(), filas.back()), PointI(columnas.back(), filas.front())};
+}
+
+// What a user draws on a shapefile through the window, saved at the exit:
+// the file opened as the program's argument, Map > Edit vector map, a hold on
+// an empty place and, from its menu, "New point object" on a point file, or
+// "New area" and four taps on an area file; then the window's close, its
+// question answered Yes (the default). shapelib's shpdump -validate reads the
+// file without a fault, the new shape last, at the places tapped within a
+// pixel's ground (the screen's pixels taken to the ground through where the
+// window draws the corners of the file's shapes); dbfdump reads a row for
+// each shape. The point was saved as a null shape with no place, the
+// area with its ring the wrong way round.
+TEST_F(ProgramaXvfb, APointAndAnAreaDrawnOnShapefilesAreSavedWhereTapped) {
+  for (const char* tool : {"shpcreate", "shpadd", "dbfcreate", "dbfadd", "shpdump", "dbfdump"})
+    if (!testenv::HaveTool(tool)) MISSING_REFERENCE() << "shapelib's tools";
+  // The box of the files' shapes: from 11.90 E 57.70 N to 12.00 E 57.75 N.
+  constexpr double kOeste = 11.90, kEste = 12.00, kSur = 57.70, kNorte = 57.75;
+  struct Caso {
+    const char* tipo;
+    std::vector<const char*> formas;  // for shpadd, each with a row of its own
+    PointI item;                      // the item of the hold menu, held at kMantiene
+    std::vector<PointI> toques;       // the taps that follow it
+  };
+  const PointI kMantiene(200, 250);
+  const Caso casos[] = {
+      {"point", {"11.90 57.70", "12.00 57.75"}, {265, 295}, {}},
+      // Two small triangles at the box's corners: the middle is empty.
+      {"polygon",
+       {"11.90 57.70 11.90 57.705 11.91 57.70 11.90 57.70", "12.00 57.75 12.00 57.745 11.99 57.75 12.00 57.75"},
+       {244, 259},
+       {{150, 200}, {350, 200}, {350, 380}, {150, 380}}},
+  };
+  const std::string raiz = raiz_;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    // Each on a first start of its own, as a new user's.
+    raiz_ = raiz + c.tipo + "/";
+    entorno_ = Entorno_Nuevo(raiz_);
+    const std::string base = raiz_ + c.tipo;
+    std::vector<std::string> ordenes = {"shpcreate '" + base + "' " + c.tipo, "dbfcreate '" + base + "' -s NAME 30"};
+    for (size_t k = 0; k < c.formas.size(); ++k) {
+      ordenes.push_back("shpadd '" + base + "' " + c.formas[k]);
+      ordenes.push_back("dbfadd '" + base + "' " + std::string(1, static_cast<char>('A' + k)));
+    }
+    for (const std::string& orden : ordenes) ASSERT_EQ(std::system((orden + " > /dev/null").c_str()), 0) << orden;
+    xid_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Arranca({base + ".shp"}));
+    Guarda_PPM(pantalla_, raiz_ + "abierto.ppm");
+    const std::vector<PointI> esquinas = Esquinas(pantalla_, c.toques.empty());
+    ASSERT_EQ(esquinas.size(), 2u) << "look at " << raiz_ << "abierto.ppm";
+    const int oeste = esquinas[0].x, sur = esquinas[0].y, este = esquinas[1].x, norte = esquinas[1].y;
+    const std::string w = std::to_string(xid_);
+    std::vector<uint16_t> menu, editando, sostenido, dibujado;
+    // The menu bar's Map menu, then Edit vector map.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "100", "627", "click", "1"}));
+    ASSERT_TRUE(Estable(menu, &pantalla_, 500)) << "no Map menu";
+    Guarda_PPM(menu, raiz_ + "menu_mapa.ppm");
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", w, "139", "431", "click", "1"}));
+    ASSERT_TRUE(Estable(editando, &menu, 500));
+    Guarda_PPM(editando, raiz_ + "editando.ppm");
+    ASSERT_NO_FATAL_FAILURE(Mantiene_En(kMantiene.x, kMantiene.y, editando, sostenido));
+    Guarda_PPM(sostenido, raiz_ + "menu_toque.ppm");
+    ASSERT_TRUE(
+        Xdotool({"mousemove", "--window", w, std::to_string(c.item.x), std::to_string(c.item.y), "click", "1"}));
+    ASSERT_TRUE(Estable(dibujado, &sostenido, 500));
+    // An area's corners, one a tap.
+    for (size_t k = 0; k < c.toques.size(); ++k) {
+      const std::vector<uint16_t> antes = dibujado;
+      ASSERT_TRUE(Xdotool({"mousemove", "--window", w, std::to_string(c.toques[k].x), std::to_string(c.toques[k].y),
+                           "click", "1"}));
+      ASSERT_TRUE(Estable(dibujado, &antes, 20)) << "nothing drawn at the tap " << k;
+    }
+    Guarda_PPM(dibujado, raiz_ + "dibujado.ppm");
+    ASSERT_TRUE(guitest::CloseLikeAWindowManager(xid_));
+    std::vector<uint16_t> pregunta;
+    bool terminado = false;
+    // The picture is taken only while the window is there: the picture tool
+    // waits for a click when given a window that went.
+    ASSERT_TRUE(testenv::WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return terminado = true;
+      return Xdotool({"getwindowname", w}) &&
+             guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", pregunta) &&
+             Distintos(pregunta, dibujado) > 2000;
+    })) << "no question at the end";
+    if (terminado) {
+      pid_ = 0;
+      ADD_FAILURE() << "the program ended without asking to save";
+      continue;
+    }
+    ASSERT_TRUE(Estable(pregunta));
+    Guarda_PPM(pregunta, raiz_ + "pregunta.ppm");
+    ASSERT_TRUE(Xdotool({"key", "--window", w, "Return"}));  // Yes, the default
+    EXPECT_EQ(Espera_Fin(pid_, 30), 0) << testenv::FileText(raiz_ + "salida.txt");
+    pid_ = 0;
+    const std::string dump = dbftest::Salida("shpdump -validate '" + base + ".shp'");
+    EXPECT_NE(dump.find("0 object has invalid ring orderings"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("wrong direction"), std::string::npos) << dump;
+    const size_t formas = c.formas.size() + 1;
+    EXPECT_NE(dump.find("# of Shapes: " + std::to_string(formas)), std::string::npos) << dump;
+    EXPECT_EQ(dbftest::Dbfdump(base + ".dbf").registros.size(), formas);
+    // The tapped pixels on the ground: longitudes even along a row, latitudes
+    // near enough even down a column over the view's few kilometres.
+    const double grado_x = (kEste - kOeste) / (este - oeste), grado_y = (kNorte - kSur) / (sur - norte);
+    std::vector<std::pair<double, double>> tocados;
+    for (const PointI& t : c.toques.empty() ? std::vector<PointI>{kMantiene} : c.toques)
+      tocados.emplace_back(kOeste + (t.x - oeste) * grado_x, kNorte - (t.y - norte) * grado_y);
+    const Forma_Shpdump nueva = Ultima_Forma(dump);
+    if (c.toques.empty()) {
+      EXPECT_EQ(nueva.tipo, "Point") << dump;
+    } else {
+      // A closed ring of the corners, clockwise as outer rings are (shpdump's
+      // check above); the program keeps them in its own order.
+      EXPECT_EQ(nueva.tipo, "Polygon") << dump;
+      ASSERT_EQ(nueva.puntos.size(), tocados.size() + 1) << dump;
+      EXPECT_EQ(nueva.puntos.front(), nueva.puntos.back()) << dump;
+    }
+    ASSERT_GE(nueva.puntos.size(), tocados.size()) << dump;
+    for (const std::pair<double, double>& t : tocados)
+      EXPECT_TRUE(std::any_of(nueva.puntos.begin(), nueva.puntos.end(), [&](const std::pair<double, double>& p) {
+        return std::fabs(p.first - t.first) <= grado_x && std::fabs(p.second - t.second) <= grado_y;
+      })) << std::setprecision(9) << t.first << " " << t.second << " is not in the file:\n" << dump;
+  }
+  raiz_ = raiz;
 }
 
 }  // namespace test_programa_xvfb

@@ -30,8 +30,8 @@ using PlugInLoad = PlugInFolder;
 TEST_F(PlugInLoad, EachRefusalGivesItsTextAndLoadingGoesOn) {
   const Rechazo casos[] = {
       {"SinVersion", nullptr, nullptr, "Error: Function Ptr_TarvoPlugIn_Version not found."},
-      {"Bueno", "TARVO_TEST_VERSION", "4", "Error: This PlugIn is compatible with an older version of Tarvolin."},
-      {"Bueno", "TARVO_TEST_VERSION", "6", "Error: This PlugIn is compatible with an older version of Tarvolin."},
+      {"Bueno", "TARVO_TEST_VERSION", "5", "Error: This PlugIn is compatible with an older version of Tarvolin."},
+      {"Bueno", "TARVO_TEST_VERSION", "7", "Error: This PlugIn is compatible with an older version of Tarvolin."},
       {"SinInit", nullptr, nullptr, "Error: Function Ptr_TarvoPlugIn_Init not found."},
       {"Bueno", "TARVO_TEST_INIT", "0", "Error Initializing."},
       {"SinTipos", nullptr, nullptr, "Error: Function Ptr_TarvoPlugIn_GetTipoArchivos not found."},
