@@ -157,10 +157,12 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
         else ProgramLog().Write(DString(std::string(buf, static_cast<size_t>(n)).c_str()), false);
       }
       if (n <= 0) {
-        // Silent for about a second: the source shows "no data" while the wait goes on.
-        if (esperado > 700 && esperado < 1700 && puerto.estado) {
+        // Silent for about a second: the source shows "no data" while the wait
+        // goes on (the window hears of it once); its owner hears of every silent
+        // read after that, to tell the user once the silence has lasted.
+        if (esperado > 700 && puerto.estado) {
           puerto.estado(kEstadoSinDatos);
-          if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
+          if (esperado < 1700 && evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
         }
         esperado += 300;
         continue;
