@@ -136,7 +136,8 @@ void TThreadTiempoReal::Cierra() {
 }
 
 bool TThreadTiempoReal::Receptor_Sin_Elegir() const {
-  return config_.puerto >= 0 && !Lugar_Nombrado(config_.puerto);
+  // Only a protocol that talks through a serial port has a device to search for.
+  return protocolo_->Es_Fuente_Continua() != 0 && config_.puerto >= 0 && !Lugar_Nombrado(config_.puerto);
 }
 
 bool TThreadTiempoReal::Conecta(TErrorPr& error) {
