@@ -9,12 +9,12 @@
 // followed again at its first whole fix. Only a failure that retrying cannot
 // mend (a device that answers it cannot serve, a port error) ends the thread,
 // with a 5202 of type 1 and its reason.
-// A source whose device the user has not chosen (no port, or a place among the
-// devices a wildcard finds, as settings once stored it) has its receiver
-// searched for among the devices present, from that place on, at the start and
-// again on the reconnect interval (at once when a device comes) while none
-// answers; the first device where a receiver answers is kept by its path from
-// then on, and the main window hears of it to keep it in the settings.
+// A serial source whose device the user has not chosen (a place among the
+// devices a wildcard finds, as a new user's settings and old ones hold it) has
+// its receiver searched for among the devices present, from that place on, at
+// the start and again on the reconnect interval (at once when a device comes)
+// while none answers; the first device where a receiver answers is kept by its
+// path from then on, and the main window hears of it to keep it in the settings.
 // A device that goes from under its open port (its line hangs up, or its path
 // comes to name another device) does not end the source: the fix loses its
 // position, the port is closed and opened again as at the start, at once and
@@ -27,14 +27,15 @@
 // waits for its device (absent at the start, or gone), when a search finds no
 // receiver, when a device opened sends nothing for as long as a receiver that
 // falls silent is waited for, and when the receiver that sent falls silent;
-// the notice names the device by its path
-// and says what to do, the log keeps the reason. A source waiting for its device
+// the notice names the device by its path and says what to do, the log keeps
+// the reason. A source waiting for its device
 // is shown as one whose data stopped (kEstadoSinDatos) until the device opens.
 //
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
 // has gone. A change notice (type 4) is not doubled while one waits; the end
-// notice (type 1) is always posted, whatever waits.
+// notice (type 1) and the receiver a search found (type 2, its path) are always
+// posted, whatever waits.
 //
 // Threads. The UI thread builds, starts and stops the object (Inicia, Para) and
 // reads the current fix through Actual (a copy under the thread's lock). Para
