@@ -160,7 +160,9 @@ class TVisor_Tarvolin_Comun : public TDatos_Tarvolin {
 
   // ---- Real-time messages and the moving map (visor_tiempo_real.cpp) ----
   // Message 5202: type 4 (kFuenteNuevoEstado) new data, type 1
-  // (kFuenteTerminada) a source ended with the payload's text. A message that
+  // (kFuenteTerminada) a source ended with the payload's text, type 2
+  // (kFuenteReceptorHallado) a search found the source's receiver at the
+  // payload's path, kept in the settings. A message that
   // arrives while one is handled (a message box pumping the queue) is kept and
   // handled once the outer one is done. The type-4 result, else 0.
   virtual int MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado);

@@ -17,6 +17,7 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "devices/lectores_nmea.h"
+#include "devices/lista_puertos_serie.h"
 #include "devices/sentencia_nmea.h"
 #include "elements/balizas.h"
 #include "elements/fitxcont.h"
@@ -68,6 +69,12 @@ void Registra_Fallo(const char* donde, const std::string& detalle) {
 // ---- The message ----
 
 int TVisor_Tarvolin_Comun::MsgTiempoReal(uintptr_t tipo, const TEstadoFuente* estado) {
+  // Only the settings change: nothing of the view or the fleet, so it need not
+  // wait for an outer call.
+  if (tipo == kFuenteReceptorHallado) {
+    if (estado != nullptr) Guarda_Receptor_Hallado(estado->fuente, estado->texto.Text());
+    return 0;
+  }
   if (en_mensaje_) {
     // A message box of the outer call pumps the queue: handling this now would
     // work on a view and a fleet half way through a change. It waits for the

@@ -63,6 +63,15 @@ void Anuncia(TEventoGPS* evento, int numero) {
   Envia_Texto(evento, MSG_COMM_AUTODETECCION, texto.Text());
 }
 
+// The rate a connection opens at: the protocol's forced one, else the
+// configured one, else 4800.
+int Baudios_Conexion(TProtocolo& protocolo, TPuertoCom& puerto, int orden, const TConfigPuerto& config) {
+  int baudios = protocolo.Baudios_Forzados(&puerto, orden);
+  if (baudios == -1) baudios = config.baudios;
+  if (baudios == -1) baudios = 4800;
+  return baudios;
+}
+
 }  // namespace
 
 bool Puerto_Buscable(int numero) {
@@ -141,9 +150,7 @@ int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacio
     if (numero >= 0) acepta_sin_respuesta = 0;
     conecta = 1;
   }
-  int baudios = protocolo.Baudios_Forzados(&puerto, orden);
-  if (baudios == -1) baudios = config.baudios;
-  if (baudios == -1) baudios = 4800;
+  const int baudios = Baudios_Conexion(protocolo, puerto, orden, config);
   if (numero == PUERTO_USB && protocolo.Admite_USB() == 0) {
     error = TErrorPr(TErrorPr::kNotOffered, kSinUSB);
     protocolo.Desconecta();
@@ -186,4 +193,31 @@ int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacio
     numero = siguiente;
     acepta_sin_respuesta = 0;
   }
+}
+
+int Busca_Receptor(TEventoGPS* evento, DString& identificacion, const TCancelacion& cancel, int orden,
+                   const TConfigPuerto& config, TProtocolo& protocolo, TPuertoCom& puerto, int desde,
+                   TErrorPr& error) {
+  ListaPuertosSerie& lista = Lista_Puertos_Serie();
+  lista.Actualiza();
+  const int baudios = Baudios_Conexion(protocolo, puerto, orden, config);
+  DString t2, t3, t4, probados;
+  int numero = lista.Busca(desde);
+  for (int i = 0; i < lista.Count() && cancel.load() == 0; ++i, numero = lista.Siguiente(numero)) {
+    if (!Puerto_Buscable(numero)) continue;
+    if (!probados.IsEmpty()) probados += ", ";
+    probados += Nombre_Puerto_Serie(numero);
+    Anuncia(evento, numero);
+    try {
+      if (Intenta(evento, identificacion, cancel, nullptr, orden, config, protocolo, puerto, 1, baudios, numero, 0, t2,
+                  t3, t4, error) != 0)
+        return 1;
+    } catch (const TErrorPr&) {
+      // Not a receiver of this protocol, or not one that answers: the next.
+    }
+    protocolo.Desconecta();
+    puerto.Cierra_Puerto();
+  }
+  error = TErrorPr(TErrorPr::kNotOffered, LanguageText("Comunicaciones", 63).Text(), probados.Text());
+  return 0;
 }

@@ -37,3 +37,13 @@ int AbrePuertoCOM(int baudios, int numero, TPuertoCom& puerto, int baudios_confi
 int AbrePuertoGPS(TEventoGPS* evento, DString& identificacion, const TCancelacion& cancel, void* contexto, int orden,
                   TConfigPuerto& config, TProtocolo& protocolo, TPuertoCom& puerto, int conecta, DString& texto2,
                   DString& texto3, DString& texto4, TErrorPr& error);
+
+// One round of the search for a receiver the user has not chosen: the serial
+// devices present that a search may open (Puerto_Buscable), from the one at
+// port number `desde` (the first when it is not listed) on, each opened and
+// connected until a receiver answers there with an identification. 1 with the
+// port open and connected; 0 when none answered, `error` naming the devices
+// tried in its detail (empty when there was none to try).
+int Busca_Receptor(TEventoGPS* evento, DString& identificacion, const TCancelacion& cancel, int orden,
+                   const TConfigPuerto& config, TProtocolo& protocolo, TPuertoCom& puerto, int desde,
+                   TErrorPr& error);

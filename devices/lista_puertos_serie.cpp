@@ -1,5 +1,6 @@
 #include "devices/lista_puertos_serie.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,29 @@ void Aplica_Patrones_Dispositivos() {
   for (int i = 0; i < puertos.Count(); ++i) {
     if (!puertos.Existe(i)) continue;
     TConfigPuerto& config = puertos.At(i);
-    if (config.puerto < 0 || static_cast<size_t>(config.puerto) >= lugares.size()) continue;
+    if (!Lugar_Nombrado(config.puerto)) continue;
     Pon_Dispositivo(config, lugares[static_cast<size_t>(config.puerto)].c_str());
     cambiado = true;
   }
   if (cambiado) puertos.Save();
+}
+
+bool Lugar_Nombrado(int numero) {
+  const std::vector<std::string> lugares = platform::SerialDeviceSlots();
+  if (numero < 0 || static_cast<size_t>(numero) >= lugares.size()) return false;
+  const std::string& lugar = lugares[static_cast<size_t>(numero)];
+  const std::vector<std::string> patrones = platform::SerialDevicePatterns();
+  return std::find(patrones.begin(), patrones.end(), lugar) != patrones.end();
+}
+
+void Guarda_Receptor_Hallado(int fuente, const char* ruta) {
+  TConfigPuertos& puertos = Config().Puertos;
+  if (!puertos.Existe(fuente)) return;
+  TConfigPuerto& config = puertos.At(fuente);
+  // A port chosen in the options meanwhile is the user's: it stays.
+  if (config.puerto < 0 || Lugar_Nombrado(config.puerto)) return;
+  Pon_Dispositivo(config, ruta);
+  puertos.Save();
 }
 
 DString Nombre_Dispositivo(const TConfigPuerto& config) {

@@ -55,9 +55,20 @@ ListaPuertosSerie& Lista_Puertos_Serie();
 // "Comm_Device_Patterns" (';' between them; an empty setting keeps the list).
 // A port record that names a serial device by its number in that list (as
 // settings were once written) is given that device's path, and keeps it from
-// then on: a number would name whatever device is there (a path named on its
-// own counts as there, so the receiver it names keeps its number).
+// then on, when the place is one a pattern names by its path (a path named on
+// its own counts as there, so the receiver it names keeps its number). A place
+// among the devices a wildcard finds named whatever was there: the record
+// stays as it is, and the receiver is searched for from that place.
 void Aplica_Patrones_Dispositivos();
+
+// Whether port number `numero` is the place of a device a pattern names by its
+// path (no wildcard), in the numbering of SerialDeviceSlots.
+bool Lugar_Nombrado(int numero);
+
+// The receiver a search found for source `fuente` is kept by its path (its
+// by-id name where it has one), in the settings too, unless the user chose a
+// port for the source meanwhile.
+void Guarda_Receptor_Hallado(int fuente, const char* ruta);
 
 // The device a port record names, as the system names it: its path; for a
 // serial port by number the device at that number, else the paths a device

@@ -97,15 +97,15 @@ int TProtocoloGlobal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& 
       identificacion.Clear();
     }
     if (!identificacion.IsEmpty() || cancel.load() != 0) break;
+    // A trial without an answer: the source shows no data while the trials go
+    // on (the window hears of it once a round); its owner hears of each.
+    if (puerto.estado) puerto.estado(kEstadoSinDatos);
     if (primera) {
       primera = false;
       continue;
     }
     k = (k + 1) % n;
-    if (k == 0 && puerto.estado) {
-      puerto.estado(0);
-      if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
-    }
+    if (k == 0 && puerto.estado && evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
     // A round has tried every candidate once it is back where it started.
     if (k == inicio && persiste == 0) {
       puerto.indice_detectado = candidatos[static_cast<size_t>(k)];

@@ -33,6 +33,9 @@ constexpr int kMaxDetalle = 200;
 // inside a receiver's burst of sentences, shorter than a second.
 constexpr int kSilencioCiclo = 400;
 
+// The orders that only send: their connection waits for nothing.
+bool Solo_Envia(int orden) { return orden == 1 || orden == 3 || orden == 6 || orden == 15; }
+
 void Traza(const char* texto) { ProgramLog().Write(texto, true); }
 
 }  // namespace
@@ -143,7 +146,7 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
                                   void*, int orden, DString&, DString&, DString&, int persiste, TErrorPr& error) {
   TLectorNMEA& lector = puerto.lector_nmea;
   lector.Vacia();
-  if (orden == 1 || orden == 3 || orden == 6 || orden == 15) return 1;
+  if (Solo_Envia(orden)) return 1;
   Traza("TerminalProtocol: Waiting for bytes");
   int esperado = 0;  // ms of silence so far
   char buf[kTrozo * 10];
@@ -157,10 +160,12 @@ int TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DStrin
         else ProgramLog().Write(DString(std::string(buf, static_cast<size_t>(n)).c_str()), false);
       }
       if (n <= 0) {
-        // Silent for about a second: the source shows "no data" while the wait goes on.
-        if (esperado > 700 && esperado < 1700 && puerto.estado) {
+        // Silent for about a second: the source shows "no data" while the wait
+        // goes on (the window hears of it once); its owner hears of every silent
+        // read after that, to tell the user once the silence has lasted.
+        if (esperado > 700 && puerto.estado) {
           puerto.estado(kEstadoSinDatos);
-          if (evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
+          if (esperado < 1700 && evento != nullptr) evento->Envia(MSG_TIEMPO_REAL, kFuenteNuevoEstado, 0);
         }
         esperado += 300;
         continue;
@@ -196,7 +201,10 @@ int TProtocoloNMEA::ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& id
   if (TProtocolo_Terminal::ConectaP(evento, puerto, identificacion, cancel, contexto, orden, texto2, texto3, texto4,
                                     persiste, error) == 0)
     return 0;
-  if (persiste != 0 || puerto.lector_nmea.Pendientes() == 0) return 1;
+  // Where a connection must be answered, the sentences that come within the
+  // read time-out identify the device: a receiver that sends once a second may
+  // be between its sentences when the wait's one pass ends.
+  if (persiste != 0 || Solo_Envia(orden)) return 1;
   try {
     Identifica(evento, identificacion, puerto, contexto, cancel, 0, texto2, texto3, texto4, orden);
   } catch (const TErrorPr& e) {

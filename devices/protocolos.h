@@ -227,7 +227,8 @@ class TProtocoloNMEA : public TProtocolo_Terminal {
                   const TCancelacion& cancel, int persiste, DString& texto2, DString& texto3, DString& texto4,
                   int orden) override;
   // The connect wait; where a connection must be answered (a port search, with
-  // `persiste` 0) the sentences that came identify the device.
+  // `persiste` 0) the sentences that come within the read time-out identify the
+  // device.
   int ConectaP(TEventoGPS* evento, TPuertoCom& puerto, DString& identificacion, const TCancelacion& cancel,
                void* contexto, int orden, DString& texto2, DString& texto3, DString& texto4, int persiste,
                TErrorPr& error) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ constexpr int kOrdenTiempoReal = 14;
 void Log(const char* texto) { ProgramLog().Write(texto, true); }
 
 // Entries of "Comunicaciones": no device at the port, a receiver that sends
-// nothing, and a followed channel whose server stopped sending.
+// nothing, a followed channel whose server stopped sending, no receiver found
+// by the search, and a device that never sent since it was opened.
 constexpr int kAvisoSinReceptor = 157;
 constexpr int kAvisoSilencio = 158;
 constexpr int kAvisoCanalCallado = 173;
+constexpr int kAvisoNingunReceptor = 186;
+constexpr int kAvisoMudo = 187;
 
 DString Texto_RScom(const TXErrorRScom& e) {
   DString t;
@@ -131,16 +135,39 @@ void TThreadTiempoReal::Cierra() {
   }
 }
 
+bool TThreadTiempoReal::Receptor_Sin_Elegir() const {
+  // Only a protocol that talks through a serial port has a device to search for.
+  return protocolo_->Es_Fuente_Continua() != 0 && config_.puerto >= 0 && !Lugar_Nombrado(config_.puerto);
+}
+
 bool TThreadTiempoReal::Conecta(TErrorPr& error) {
   DString identificacion, t2, t3, t4;
-  // A device that stays silent while the protocol waits for it: its cell shows no data.
-  puerto_.estado = [this](int estado) {
-    lote_.Actual().status = estado;
-    Pon_Actual(lote_.Actual());
+  const bool busca = Receptor_Sin_Elegir();
+  // A device that stays silent while the protocol waits for it: its cell shows
+  // no data, and once it has been silent as long as a receiver that fell
+  // silent, the user hears of it in words (a search tries devices that need
+  // not be receivers: it has its own notice).
+  const int64_t abierto_ms = static_cast<int64_t>(platform::MonotonicMillis());
+  const uint64_t bytes = puerto_.BytesReceived();
+  bool dicho = busca;
+  puerto_.estado = [this, abierto_ms, bytes, dicho](int estado) mutable {
+    if (lote_.Actual().status != estado) {
+      lote_.Actual().status = estado;
+      Pon_Actual(lote_.Actual());
+    }
+    const int64_t callado = static_cast<int64_t>(platform::MonotonicMillis()) - abierto_ms;
+    if (estado == kEstadoSinDatos && !dicho && puerto_.BytesReceived() == bytes &&
+        callado >= Config().Comm_NNEA_Timeout.Value()) {
+      dicho = true;
+      Avisa(kAvisoMudo, Nombre_Dispositivo(config_), DString("nothing came since it was opened"));
+    }
   };
-  if (AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_, *protocolo_, puerto_,
-                    1, t2, t3, t4, error) == 0)
-    return false;
+  const int r = busca ? Busca_Receptor(evento_.get(), identificacion, parada_, kOrdenTiempoReal, config_,
+                                         *protocolo_, puerto_, config_.puerto, error)
+                      : AbrePuertoGPS(evento_.get(), identificacion, parada_, nullptr, kOrdenTiempoReal, config_,
+                                      *protocolo_, puerto_, 1, t2, t3, t4, error);
+  if (r == 0) return false;
+  if (busca) Receptor_Hallado();
   TDatosGPSActual& conectado = lote_.Actual();
   protocolo_->Retorna_Codigo(conectado.protocol_code, &puerto_);
   conectado.speed.reset();
@@ -148,6 +175,18 @@ bool TThreadTiempoReal::Conecta(TErrorPr& error) {
   conectado.true_heading.reset();
   Log("Thread Connected");
   return true;
+}
+
+void TThreadTiempoReal::Receptor_Hallado() {
+  Pon_Dispositivo(config_, puerto_.DevicePath().Text());
+  DString linea("TThreadTiempoReal: source ");
+  linea.AppendInt(fuente_);
+  linea += " found its receiver at ";
+  linea += config_.dispositivo;
+  Log(linea.Text());
+  if (evento_ == nullptr) return;
+  auto hallado = std::make_unique<platform::PayloadOf<TEstadoFuente>>(TEstadoFuente{fuente_, config_.dispositivo});
+  evento_->Envia(MSG_TIEMPO_REAL, kFuenteReceptorHallado, 0, std::move(hallado));
 }
 
 bool TThreadTiempoReal::Reconecta() {
@@ -194,7 +233,8 @@ bool TThreadTiempoReal::Conecta_Esperando() {
       return false;
     }
     if (primero) {
-      Avisa(kAvisoSinReceptor, error.message);
+      if (Receptor_Sin_Elegir()) Avisa(kAvisoNingunReceptor, Buscados(error), error.message);
+      else Avisa(kAvisoSinReceptor, Nombre_Dispositivo(config_), error.message);
       // No device, no data: its cell shows it as one whose data stopped (red),
       // not as one being connected.
       Pon_Estado_Enlace(kEstadoSinDatos);
@@ -204,15 +244,27 @@ bool TThreadTiempoReal::Conecta_Esperando() {
 
 bool TThreadTiempoReal::Espera_Reconexion() {
   const int intervalo = Config().Tout_Reabrir_Puerto.Value();
-  if (config_.puerto != PUERTO_RUTA) return Pausa_Cancelable(intervalo, parada_);
-  const auto presente = [this] {
-    platform::FileStatus st;
-    return platform::GetFileStatus(config_.dispositivo.Text(), &st);
-  };
-  const bool habia = presente();
+  // What a new device shows as: the path kept coming into being, or, in a
+  // search, the devices present changing.
+  std::function<std::vector<std::string>()> presentes;
+  if (config_.puerto == PUERTO_RUTA) {
+    presentes = [this] {
+      platform::FileStatus st;
+      if (!platform::GetFileStatus(config_.dispositivo.Text(), &st)) return std::vector<std::string>{};
+      return std::vector<std::string>{config_.dispositivo.Text()};
+    };
+  } else if (Receptor_Sin_Elegir()) {
+    presentes = [] { return platform::SerialDevicePaths(); };
+  } else {
+    return Pausa_Cancelable(intervalo, parada_);
+  }
+  const std::vector<std::string> habia = presentes();
   for (int t = 0; t < intervalo; t += static_cast<int>(kMiradaDispositivo)) {
     if (!Pausa_Cancelable(std::min(static_cast<int>(kMiradaDispositivo), intervalo - t), parada_)) return false;
-    if (!habia && presente()) return true;
+    const std::vector<std::string> hay = presentes();
+    if (std::any_of(hay.begin(), hay.end(),
+                    [&](const std::string& d) { return std::find(habia.begin(), habia.end(), d) == habia.end(); }))
+      return true;
   }
   return true;
 }
@@ -268,13 +320,20 @@ void TThreadTiempoReal::Run() {
   Cierra();
 }
 
-void TThreadTiempoReal::Avisa(int entrada, const DString& detalle) {
-  // A followed channel is named by its server: it has no cable or speed to check.
-  const DString dispositivo =
-      entrada == kAvisoCanalCallado ? Config().GPRS_Web_Host.Get() : Nombre_Dispositivo(config_);
+DString TThreadTiempoReal::Buscados(const TErrorPr& error) {
+  if (!error.detail.IsEmpty()) return error.detail;
+  // Nothing present to try: the devices a search looks among.
+  DString patrones = Config().Comm_Search_Ports.Get();
+  patrones.Replace(";", ", ");
+  return patrones;
+}
+
+void TThreadTiempoReal::Avisa(int entrada, const DString& dispositivo, const DString& detalle) {
   DString linea("TThreadTiempoReal: source ");
   linea.AppendInt(fuente_);
-  linea += entrada == kAvisoSinReceptor ? " waits for its device " : " hears nothing from ";
+  linea += entrada == kAvisoSinReceptor      ? " waits for its device "
+           : entrada == kAvisoNingunReceptor ? " finds no receiver among "
+                                             : " hears nothing from ";
   linea += dispositivo;
   linea += " (";
   linea += detalle;
@@ -296,7 +355,9 @@ void TThreadTiempoReal::Fallo_Reintentable(int& fallos, int limite) {
   // start is the one being set up: its cell says so).
   if (lote_.Actual().status == kEstadoSinDatos && avisar_silencio_) {
     avisar_silencio_ = false;
-    Avisa(config_.puerto == PUERTO_INTERNET ? kAvisoCanalCallado : kAvisoSilencio, texto_error_);
+    // A followed channel is named by its server: it has no cable or speed to check.
+    if (config_.puerto == PUERTO_INTERNET) Avisa(kAvisoCanalCallado, Config().GPRS_Web_Host.Get(), texto_error_);
+    else Avisa(kAvisoSilencio, Nombre_Dispositivo(config_), texto_error_);
   }
   // The beeps stop after as many as the source once ended at: a receiver in a
   // tunnel is not beeped at for the whole tunnel.

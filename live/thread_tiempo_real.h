@@ -9,6 +9,12 @@
 // followed again at its first whole fix. Only a failure that retrying cannot
 // mend (a device that answers it cannot serve, a port error) ends the thread,
 // with a 5202 of type 1 and its reason.
+// A serial source whose device the user has not chosen (a place among the
+// devices a wildcard finds, as a new user's settings and old ones hold it) has
+// its receiver searched for among the devices present, from that place on, at
+// the start and again on the reconnect interval (at once when a device comes)
+// while none answers; the first device where a receiver answers is kept by its
+// path from then on, and the main window hears of it to keep it in the settings.
 // A device that goes from under its open port (its line hangs up, or its path
 // comes to name another device) does not end the source: the fix loses its
 // position, the port is closed and opened again as at the start, at once and
@@ -18,15 +24,18 @@
 // the only one ever opened for the source.
 //
 // The user is told in words, once, through the notice sink: when the source
-// waits for its device (absent at the start, or gone), and when the receiver
-// that sent falls silent; the notice names the device by its path
-// and says what to do, the log keeps the reason. A source waiting for its device
+// waits for its device (absent at the start, or gone), when a search finds no
+// receiver, when a device opened sends nothing for as long as a receiver that
+// falls silent is waited for, and when the receiver that sent falls silent;
+// the notice names the device by its path and says what to do, the log keeps
+// the reason. A source waiting for its device
 // is shown as one whose data stopped (kEstadoSinDatos) until the device opens.
 //
 // Messages. 5202 carries a TEstadoFuente payload: the source index and a text,
 // a copy the receiver owns, so a queued message never points into a thread that
 // has gone. A change notice (type 4) is not doubled while one waits; the end
-// notice (type 1) is always posted, whatever waits.
+// notice (type 1) and the receiver a search found (type 2, its path) are always
+// posted, whatever waits.
 //
 // Threads. The UI thread builds, starts and stops the object (Inicia, Para) and
 // reads the current fix through Actual (a copy under the thread's lock). Para
@@ -58,6 +67,8 @@ struct TEstadoFuente {
 };
 // wparam of 5202: the source ended (the text says why).
 inline constexpr uintptr_t kFuenteTerminada = 1;
+// wparam of 5202: a search found the source's receiver (the text is its path).
+inline constexpr uintptr_t kFuenteReceptorHallado = 2;
 
 class TThreadTiempoReal : public TThreadQJX {
  public:
@@ -106,8 +117,13 @@ class TThreadTiempoReal : public TThreadQJX {
   // One read with the retry policy: data in the batch, the source's end (notified),
   // or the device gone from under the port.
   Lectura Lee();
-  // Opens the port and connects the protocol; false with `error` filled.
+  // Whether the user has not chosen the source's device, so that it is searched for.
+  bool Receptor_Sin_Elegir() const;
+  // Opens the port and connects the protocol (searching for the receiver when
+  // none was chosen); false with `error` filled.
   bool Conecta(TErrorPr& error);
+  // The device a search connected to is kept by its path; the window hears of it.
+  void Receptor_Hallado();
   // After the device went: closes the port and connects again (Conecta_Esperando).
   bool Reconecta();
   // Connects at once and then on the reconnect interval until it connects, the
@@ -136,7 +152,10 @@ class TThreadTiempoReal : public TThreadQJX {
   void Pausa_Tras_Fallo(uint32_t pausa, int64_t inicio_ms);
   // Tells the user language entry `entrada` of "Comunicaciones" about the
   // device; logs it with `detalle`.
-  void Avisa(int entrada, const DString& detalle);
+  void Avisa(int entrada, const DString& dispositivo, const DString& detalle);
+  // The devices a search that failed with `error` tried, or, none being
+  // present, the paths it looks among.
+  static DString Buscados(const TErrorPr& error);
   // The source's link state (kEstadoSinDatos, kEstadoConectando) for the
   // interface while no device is read.
   void Pon_Estado_Enlace(int32_t estado);

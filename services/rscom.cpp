@@ -210,6 +210,7 @@ int TRscombase::Read(int timeoutMs, DString& out, int maxBytes, bool throwOnErro
       break;
     }
     got += static_cast<int>(n);
+    bytes_received_ += static_cast<uint64_t>(n);
     if (!(got < maxBytes && Clock::now() < deadline && maxBytes > 0)) break;
     Pause(timeoutMs / 2);
   }
@@ -236,7 +237,10 @@ int TRscombase::ReadAvailable(int timeoutMs, char* buf, int maxBytes, bool throw
   CheckOpen();
   int err = 0;
   const long n = platform::SerialRead(fd_, buf, static_cast<size_t>(maxBytes), std::max(timeoutMs, 0), 0, &err);
-  if (n >= 0) return static_cast<int>(n);
+  if (n >= 0) {
+    bytes_received_ += static_cast<uint64_t>(n);
+    return static_cast<int>(n);
+  }
   if (throwOnError) throw TXErrorRScom(3, static_cast<unsigned>(err));
   return -1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // TRscombase: the serial port every GPS receiver is read through, and the
 // simulated port that the track replay feeds. Failures throw TXErrorRScom.
+#include <cstdint>
+
 #include "core/dstring.h"
 #include "services/numeros_puerto.h"
 
@@ -87,12 +89,16 @@ class TRscombase {
   int PortNumber() const { return port_; }
   int BaudRate() const { return baud_; }
   int ReadCalls() const { return read_calls_; }
+  // Bytes read through this object, whatever it had open: a caller that notes
+  // the count sees whether anything came since.
+  uint64_t BytesReceived() const { return bytes_received_; }
   const DString& DevicePath() const { return device_; }
   // The pauses of Reopen, 3000 and 1000 ms unless changed.
   void Set_Reopen_Pauses(int beforeMs, int afterMs);
 
  protected:
   int read_calls_ = 0;
+  uint64_t bytes_received_ = 0;
   DString rx_buffer_;       // assembled by derived classes
   int rx_fill_ = 0;
   int fd_ = -1;

@@ -428,6 +428,29 @@ TEST(LectorNMEA, ConexionIdentificacionYEnvio) {
       << std::string(buf, static_cast<size_t>(n));
 }
 
+// A port search asks the device to answer: a receiver that sends once a second
+// and is between its sentences when the connect wait's one pass ends is still
+// identified by the sentence that comes within the read time-out.
+TEST(LectorNMEA, ASearchsConnectionListensForTheNextSentenceOfAReceiverBetweenItsSentences) {
+  PuertoPty pty;
+  ASSERT_TRUE(pty.abierto);
+  const int plazo = Config().Comm_NNEA_Timeout.Value();
+  Config().Comm_NNEA_Timeout.Set(10000);
+  TProtocoloNMEA nmea;
+  TCancelacion cancel{0};
+  DString id, t2, t3, t4;
+  TErrorPr error;
+  const std::string gsv = "$GPGSV,1,1,01,05,40,083,55*42\r\n";
+  std::thread receptor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(::write(pty.master, gsv.data(), gsv.size()), static_cast<ssize_t>(gsv.size()));
+  });
+  EXPECT_EQ(nmea.ConectaP(nullptr, pty.puerto, id, cancel, nullptr, 14, t2, t3, t4, 0, error), 1) << error.message.Text();
+  receptor.join();
+  EXPECT_STREQ(id.Text(), "NMEA");
+  Config().Comm_NNEA_Timeout.Set(plazo);
+}
+
 // Uploads go a sentence at a time, each waypoint as a waypoint sentence and each
 // track point as a position; the user's cancel stops them after the sentence on
 // the line (a waypoint upload ends with the cancel error, a track upload quietly).

@@ -26,6 +26,7 @@
 #include "core/filenames.h"
 #include "core/report.h"
 #include "devices/evento_gps.h"
+#include "devices/lista_protocolos.h"
 #include "devices/lista_puertos_serie.h"
 #include "devices/protocolos.h"
 #include "graphics/symbol_cache.h"
@@ -614,6 +615,103 @@ TEST_F(HiloNMEAEnlace, AReceiverNamedByItsPathIsWaitedForAndNoOtherDeviceIsOpene
   EXPECT_TRUE(hilo.Para());
   const std::string guardado = puertos.At(0).StoredText().Text();
   EXPECT_EQ(guardado.substr(guardado.size() - enlace_.size() - 1), "," + enlace_);
+}
+
+// A source whose device the user never chose (the first place of the device
+// list, as a new user's settings hold it), with a device there that opens but
+// is no receiver and that a search does not look at (a built-in port): the
+// source neither opens it nor keeps it. It says once in words that no
+// receiver was found, and a receiver plugged in at the first place of the
+// devices is read within the reconnect interval of its coming, kept by its
+// path from then on, and the window hears that path to keep it.
+TEST_F(HiloNMEAEnlace, AReceiverNotChosenIsSearchedAmongTheDevicesAndKeptByItsPathOnceItAnswers) {
+  trtest::Pty uart;
+  ASSERT_FALSE(uart.ruta.empty());
+  const std::string usb = carpeta_ + "usb0";
+  std::filesystem::create_symlink(uart.ruta, carpeta_ + "uart0");
+  platform::SetSerialDevicePatterns({carpeta_ + "usb*", carpeta_ + "uart*"});
+  const DString buscables = Config().Comm_Search_Ports.Get();
+  Config().Comm_Search_Ports.Set((carpeta_ + "usb*").c_str());
+  struct Restaura {
+    DString buscables;
+    ~Restaura() { Config().Comm_Search_Ports.Set(buscables); }
+  } restaura{buscables};
+  ASSERT_EQ(platform::SerialDevicePath(0), carpeta_ + "uart0");
+  trtest::Notas notas;
+  TControlFlota flota(nullptr, nullptr);
+  auto sumidero = std::make_shared<Sumidero>();
+  TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
+  hilo.Inicia(sumidero);
+  const uint64_t inicio = reloj_.MonotonicMillis();
+  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 2 * intervalo; }));
+  ASSERT_FALSE(hilo.Terminado());
+  EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
+  EXPECT_EQ(notas.Textos(), std::vector<std::string>{FormatLanguageText(LanguageText("Comunicaciones", 186).Text(),
+                                                                        (carpeta_ + "usb*").c_str())
+                                                         .Text()});
+  trtest::Pty receptor;
+  ASSERT_FALSE(receptor.ruta.empty());
+  std::filesystem::create_symlink(receptor.ruta, usb);
+  const uint64_t llegada = reloj_.MonotonicMillis();
+  ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
+  EXPECT_LE(reloj_.MonotonicMillis() - llegada, intervalo);
+  EXPECT_EQ(notas.Resueltos(), std::vector<int>{TThreadTiempoReal::Codigo_Aviso(0)});
+  // Kept by its path: unplugged and plugged in again behind another name at the
+  // first place, the new name is not taken.
+  std::filesystem::remove(usb);
+  receptor.Cierra_Master();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status != kEstadoRecibiendo; }));
+  trtest::Pty otro;
+  std::filesystem::create_symlink(otro.ruta, carpeta_ + "usb00");
+  const uint64_t desde = reloj_.MonotonicMillis();
+  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - desde >= 2 * intervalo; }));
+  EXPECT_FALSE(otro.Abierto());
+  EXPECT_TRUE(hilo.Para());
+  EXPECT_FALSE(uart.Abierto());
+  std::vector<std::string> hallados;
+  for (const Aviso& a : sumidero->Avisos()) {
+    EXPECT_NE(a.tipo, kFuenteTerminada) << a.texto;
+    if (a.tipo == kFuenteReceptorHallado) hallados.push_back(a.texto);
+  }
+  EXPECT_EQ(hallados, std::vector<std::string>{usb});
+}
+
+// A device that opens and never sends (a receiver switched off behind its
+// cable, the wrong port), with the protocol named and with the automatic one:
+// after the time a receiver that falls silent is waited for, the user is told
+// once in words which device it is and what to do; the notice goes when it
+// sends.
+TEST_F(HiloNMEAEnlace, ADeviceThatNeverSendsIsToldInWordsOnceAndTheNoticeGoesWhenItSends) {
+  // The silence is measured while the protocol waits: on the system's clock.
+  platform::ScopedClock sistema{platform::SystemClock()};
+  Config().Comm_NNEA_Timeout.Set(600);
+  ListaProtocolos().FillProtocolList();
+  TProtocolo* automatico = ListaProtocolos().At(0);
+  ASSERT_EQ(std::string(automatico->name.Text()), "Auto-Detect");
+  const std::string mudo =
+      FormatLanguageText(LanguageText("Comunicaciones", 187).Text(), enlace_.c_str()).Text();
+  for (TProtocolo* protocolo : {static_cast<TProtocolo*>(&nmea_), automatico}) {
+    SCOPED_TRACE(protocolo->name.Text());
+    trtest::Pty receptor;
+    ASSERT_FALSE(receptor.ruta.empty());
+    std::filesystem::remove(enlace_);
+    Apunta(receptor.ruta);
+    trtest::Notas notas;
+    TControlFlota flota(nullptr, nullptr);
+    TThreadTiempoReal hilo(0, &flota, config_, protocolo);
+    hilo.Inicia(std::make_shared<Sumidero>());
+    ASSERT_TRUE(testenv::WaitUntil([&] { return !notas.Textos().empty(); }, std::chrono::seconds(15)))
+        << testenv::FileText(ProgramLog().Path().Text());
+    // Silent three times as long again: still one notice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_EQ(notas.Textos(), std::vector<std::string>{mudo});
+    EXPECT_TRUE(notas.Resueltos().empty());
+    ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
+    EXPECT_TRUE(testenv::WaitUntil([&] { return !notas.Resueltos().empty(); }));
+    EXPECT_EQ(notas.Resueltos(), std::vector<int>{TThreadTiempoReal::Codigo_Aviso(0)});
+    EXPECT_TRUE(hilo.Para());
+  }
 }
 
 TEST_F(HiloNMEA, StopReturnsWhileTheProtocolWaitsForASilentDevice) {

@@ -369,27 +369,39 @@ TEST_F(Opciones, ATypedDevicePathBecomesThePortPluggedInOrNot) {
 // Settings written when a port was kept by its place among the devices present
 // (the receiver's path first of the device patterns, and it absent; another
 // device present): the start gives the record the receiver's path, never the
-// device that stands first now, and stores it; records of other kinds stay.
+// device that stands first now, and stores it; records of other kinds stay. A
+// place among the devices a wildcard finds (as a new user's record holds the
+// first) named whatever was there: it is not made the path of the device there
+// now, and the receiver is searched for from it.
 TEST_F(Opciones, APortStoredByItsPlaceIsKeptByItsDevicesPathFromTheStart) {
-  Pty otro;
+  Pty otro, uart;
   const std::string receptor = testenv::ScratchDir() + "receptor-ausente";
+  const std::string serie = testenv::ScratchDir() + "serie-lugar/";
   std::filesystem::remove(receptor);
-  Config().Comm_Device_Patterns.Set((receptor + ";" + otro.Ruta()).c_str());
+  std::filesystem::remove_all(serie);
+  std::filesystem::create_directories(serie);
+  std::filesystem::create_symlink(uart.Ruta(), serie + "ttyS0");
+  Config().Comm_Device_Patterns.Set((receptor + ";" + otro.Ruta() + ";" + serie + "ttyS*").c_str());
   TConfigPuertos& puertos = Config().Puertos;
   puertos.Insert(new TConfigPuerto(puertos.owner), 1);
   puertos.Insert(new TConfigPuerto(puertos.owner), 2);
+  puertos.Insert(new TConfigPuerto(puertos.owner), 3);
   puertos.At(0).puerto = 0;
   puertos.At(1).puerto = 1;
   puertos.At(2).puerto = -104;
+  puertos.At(3).puerto = 2;
   puertos.Save();
   Aplica_Patrones_Dispositivos();
+  ASSERT_EQ(platform::SerialDeviceSlots().at(2), serie + "ttyS0");
   const TConfig& c = stores_.Start();
-  ASSERT_EQ(c.Puertos.Count(), 3);
+  ASSERT_EQ(c.Puertos.Count(), 4);
   EXPECT_EQ(c.Puertos.At(0).puerto, -105);
   EXPECT_EQ(c.Puertos.At(0).dispositivo, receptor.c_str());
   EXPECT_EQ(c.Puertos.At(1).puerto, -105);
   EXPECT_EQ(c.Puertos.At(1).dispositivo, otro.Ruta().c_str());
   EXPECT_EQ(c.Puertos.At(2).puerto, -104);
+  EXPECT_EQ(c.Puertos.At(3).puerto, 2);
+  EXPECT_TRUE(c.Puertos.At(3).dispositivo.IsEmpty());
 }
 
 TEST_F(Opciones, LiveSendingFieldsRefuseValuesOutsideTheirRangesAndKeepThePage) {

@@ -1511,6 +1511,93 @@ TEST_F(ProgramaXvfb, AReceiverAbsentAtTheStartIsReadWhenItComesAndNoOtherDeviceI
   EXPECT_EQ(escrito.find("port COM"), std::string::npos) << escrito;
 }
 
+// A new user starts the program before plugging the receiver in, with a
+// built-in serial port present that opens (here a pseudo-terminal where the
+// device list puts its built-in ports) and closes it. The start took that port
+// for the receiver for good: the settings kept its path, and the receiver
+// plugged in later was never read. Now the start keeps nothing, the GPS button
+// of the next start finds the receiver at the first place of the device list
+// and reads it within five seconds, the built-in port is never opened, and the
+// settings name the receiver's path.
+TEST_F(ProgramaXvfb, AReceiverPluggedInAfterAFirstStartIsFoundAtTheGpsButtonAndKept) {
+  trtest::Pty uart, receptor;
+  ASSERT_GE(uart.master, 0);
+  ASSERT_GE(receptor.master, 0);
+  const std::string usb = raiz_ + "usb/", serie = raiz_ + "serie/";
+  std::filesystem::create_directories(usb);
+  std::filesystem::create_directories(serie);
+  std::filesystem::create_symlink(uart.ruta, serie + "ttyS0");
+  const std::string ajustes = raiz_ + "config/settings.txt";
+  {
+    std::ofstream f(ajustes);
+    f << "[Com]\nComm_Device_Patterns=" << usb << "ttyUSB*;" << serie << "ttyS*\nComm_Search_Ports=" << usb
+      << "ttyUSB*\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  EXPECT_EQ(Termina(), 0);
+  EXPECT_EQ(testenv::FileText(ajustes).find(serie + "ttyS0"), std::string::npos) << testenv::FileText(ajustes);
+
+  std::filesystem::create_symlink(receptor.ruta, usb + "ttyUSB0");
+  Receptor_Quieto enviando(receptor.master, 46.5, 13.8, 1000.0f);
+  ASSERT_NO_FATAL_FAILURE(Arranca_De_Nuevo());
+  ASSERT_TRUE(Estable(pantalla_));
+  // The GPS button (its command, as another program gives it).
+  ASSERT_EQ(Pide("I|201"), "A|\n");
+  const auto encendido = std::chrono::steady_clock::now();
+  std::vector<uint16_t> p;
+  // Seen in a picture begun within five seconds (a picture takes its own time).
+  std::chrono::steady_clock::time_point visto;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    visto = std::chrono::steady_clock::now();
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", p) &&
+           Pixel(p, kCeldaX, kCeldaY) == kVerdeRecibe;
+  })) << testenv::FileText(raiz_ + "home/tarvolin_log.txt");
+  EXPECT_LE(visto - encendido, std::chrono::seconds(5));
+  EXPECT_FALSE(uart.Abierto());
+  EXPECT_EQ(Termina(), 0);
+  const std::string escrito = testenv::FileText(ajustes);
+  const size_t registro = escrito.find("config0=");
+  ASSERT_NE(registro, std::string::npos) << escrito;
+  const std::string linea = escrito.substr(registro, escrito.find('\n', registro) - registro);
+  EXPECT_EQ(linea.rfind("config0=1,-105,", 0), 0u) << linea;
+  EXPECT_EQ(linea.substr(linea.size() - usb.size() - 8), "," + usb + "ttyUSB0") << linea;
+}
+
+// A device that opens and never sends (the wrong port, a receiver switched
+// off behind its cable): after the GPS button only a red status cell showed
+// it, and the log's "Waiting for bytes". Now a notice over the map names the
+// device and what to do within fifteen seconds, and goes by itself once the
+// receiver sends.
+TEST_F(ProgramaXvfb, ADeviceThatNeverSendsIsToldInWordsAndTheNoticeGoesWhenItSends) {
+  trtest::Pty pty;
+  ASSERT_GE(pty.master, 0);
+  Ajustes_Receptor(raiz_ + "config/", "0", "", "Comm_Device_Patterns=" + pty.ruta + "\n");
+  ASSERT_NO_FATAL_FAILURE(Arranca());
+  // The GPS button (its command, as another program gives it).
+  ASSERT_EQ(Pide("I|201"), "A|\n");
+  const auto encendido = std::chrono::steady_clock::now();
+  const std::string log = raiz_ + "home/tarvolin_log.txt";
+  const std::string aviso = "Nothing comes from " + pty.ruta + ". Check that the receiver is switched on";
+  ASSERT_TRUE(testenv::WaitUntil([&] { return testenv::FileText(log).find(aviso) != std::string::npos; }))
+      << testenv::FileText(log);
+  EXPECT_LE(std::chrono::steady_clock::now() - encendido, std::chrono::seconds(15));
+  std::vector<uint16_t> caja;
+  ASSERT_TRUE(testenv::WaitUntil([&] {
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", caja) && Caja_Al_Pie(caja) >= 10;
+  })) << "no notice box: look at " << raiz_ << "dispositivo_mudo.ppm";
+  Guarda_PPM(caja, raiz_ + "dispositivo_mudo.ppm");
+  EXPECT_NE(Pixel(caja, kCeldaX, kCeldaY), kVerdeRecibe);
+  Receptor_Quieto receptor(pty.master, 46.5, 13.8, 1000.0f);
+  std::vector<uint16_t> despues;
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    return guitest::WindowPixels565(xid_, kAncho, kAlto, raiz_ + "import.rgb", despues) &&
+           Pixel(despues, kCeldaX, kCeldaY) == kVerdeRecibe && Caja_Al_Pie(despues) == 0;
+  })) << "the notice stayed up: look at " << raiz_ << "dispositivo_habla.ppm";
+  Guarda_PPM(despues, raiz_ + "dispositivo_habla.ppm");
+  const std::string escrito = testenv::FileText(log);
+  EXPECT_EQ(escrito.find(aviso, escrito.find(aviso) + 1), std::string::npos) << escrito;
+}
+
 // Send my position (another program's "I|260", the command of the menu) to a
 // position receiver whose certificate this computer does not trust (one of a
 // test authority): the sending field read "Err" and the seconds to the retry,
