@@ -201,13 +201,16 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
 // set saved by "I|406" (the browser proposes the file, OK), then by the menu's
 // 406 without a browser: each save writes the file whole, its routes or its
 // track as they were, and the .BAK of the second save still has them too.
-// Closing the waypoint files then asks nothing.
+// Closing the waypoint files then asks nothing. A name with dots of its own
+// ("2024.05.01.gpx") is proposed without its extension and saved as it was
+// named, nothing written beside it.
 TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
   struct Caso {
     const char* nombre;
     std::string texto;
   };
-  for (const Caso& c : {Caso{"rutas.gpx", Gpx_Rutas()}, Caso{"track.gpx", Gpx_Track()}}) {
+  for (const Caso& c : {Caso{"rutas.gpx", Gpx_Rutas()}, Caso{"track.gpx", Gpx_Track()},
+                        Caso{"2024.05.01.gpx", Gpx_Track()}}) {
     SCOPED_TRACE(c.nombre);
     const std::string fichero = Carpeta("mixto") + c.nombre;
     std::ofstream(fichero) << c.texto;
@@ -239,6 +242,10 @@ TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
     EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
     EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
     EXPECT_TRUE(testenv::GpxValido(fichero));
+    std::vector<std::string> hay;
+    for (const auto& f : fs::directory_iterator(fs::path(fichero).parent_path())) hay.push_back(f.path().filename());
+    std::sort(hay.begin(), hay.end());
+    EXPECT_EQ(hay, (std::vector<std::string>{c.nombre, std::string(c.nombre) + ".BAK"}));
 
     cajas_.textos.clear();
     principal_->Comando(414, DString());  // close every waypoint file
@@ -990,6 +997,57 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
   EXPECT_TRUE(testenv::GpxValido(carpeta + "paseo.gpx"));
   EXPECT_EQ(track->Nombre(), DString("Walk"));
   EXPECT_EQ(testenv::FileText(fichero), tour);
+}
+
+// Without an elevation model, route points made by taps have no altitude: in
+// a new route (803, two taps) saved as a GPX file by Save route as... (866),
+// and added by a tap to a route of the user's GPX file (its Edit, 850) saved
+// by Save all (502). Neither file holds an "ele"; both are valid GPX.
+TEST_F(GuardaBalizas, RoutePointsMadeByTapsAreSavedWithoutAnAltitude) {
+  const std::string carpeta = Carpeta("ruta_tocada"), fichero = carpeta + "tour.gpx";
+  std::ofstream(fichero) << Gpx_Rutas();
+  auto toca = [&](int x, int y) {
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    Settle();
+  };
+  principal_->Comando(803, DString());
+  Settle();
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 1);
+  TRuta* nueva = visor_->Coleccion_Rutas.Ruta(0);
+  toca(200, 200);
+  toca(260, 240);
+  ASSERT_EQ(nueva->Num_Balizas(), 2);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, (carpeta + "nueva.gpx").c_str());
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(866, nueva, 0), 1);
+  }
+  visor_->Termina_Edicion_Puntos();
+
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 4);
+  TRuta* r1 = visor_->Coleccion_Rutas.Ruta(2);
+  ASSERT_EQ(r1->Nombre(), DString("R1"));
+  EXPECT_EQ(visor_->Accion_Elemento(850, r1, 0), 1);
+  toca(220, 180);
+  ASSERT_EQ(r1->Num_Balizas(), 37);
+  {
+    guitest::DialogScript guion;
+    Propone(guion, "tour");
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  for (const std::string& f : {carpeta + "nueva.gpx", fichero}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(testenv::GpxValido(f));
+    EXPECT_EQ(XPath(f, "count(//*[local-name()='rtept'])"), f == fichero ? "109" : "2");
+    EXPECT_EQ(XPath(f, "count(//*[local-name()='ele'])"), "0");
+  }
 }
 
 // A GPX 1.1 file of one track of 40 points written by another program with
