@@ -45,9 +45,11 @@ bool TVolGPS::Escribe_GPX(TSalidaGPX& salida, int profundidad) const {
   TItemXML trk("trk");
   trk.atributo = 0;
   // A track with a file of its own is named by the file's title; one read
-  // from a file of several elements goes by its own name, written as it is.
+  // from a file of several elements goes by its own name, written as it is
+  // (none when it had none).
   const DString& nombre = Nombre();
-  trk.Anyade_Valor("name", IsAbsolutePath(nombre.Text()) ? FileTitleOf(nombre.Text()) : nombre, false);
+  if (!nombre.IsEmpty())
+    trk.Anyade_Valor("name", IsAbsolutePath(nombre.Text()) ? FileTitleOf(nombre.Text()) : nombre, false);
   if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);
   // An empty "trkpt" stands for the points of each segment, written one at a
   // time when the document reaches it.

@@ -772,13 +772,13 @@ std::string XPath(const std::string& fichero, const std::string& camino) {
   return v;
 }
 
-// A receiver's GPX file of waypoints (one without a symbol), a route whose
+// A receiver's GPX file of metadata, waypoints (one without a symbol), a route whose
 // points have none, an empty track ("ACTIVE LOG"), a track whose second
 // segment is empty, and comments, spanning 30 N 20 W to 45.5 N 10.55 E; and a
 // file whose waypoint's name holds a control character as a reference. Each
 // handed over by "D|", a waypoint moved by "P|" and written by Save all (502):
 // the empty track and segment, the comments and every symbol stay as they
-// were (none added), the bounds hold every point (xmllint reads them), the
+// were (none added), the metadata's bounds hold every point (xmllint reads them), the
 // name goes back as it came, and the first file is valid GPX 1.1. Before, the
 // empty track and segment and the comments went, "Waypoint" was added as the
 // symbol of each point, the bounds left points out and the name was "A?B".
@@ -787,6 +787,7 @@ TEST_F(GuardaBalizas, ASaveKeepsWhatTheFileHeldAndAddsNothing) {
   const std::string carpeta = Carpeta("receptor"), fichero = carpeta + "log.gpx", control = carpeta + "control.gpx";
   std::ofstream(fichero) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Logged on the hill -->\n"
                             "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <metadata><name>Hill</name></metadata>\n"
                             "  <!-- waypoints first -->\n"
                             "  <wpt lat=\"45.5\" lon=\"10.5\"><name>North</name></wpt>\n"
                             "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name><cmt>no symbol</cmt></wpt>\n"
@@ -1177,8 +1178,8 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 }  // namespace
 
 // The session ends under the program (what a termination signal and the
-// display's loss both run) with edits in a GPX file of waypoints and routes: a
-// waypoint added, a route point deleted. The user's file stays as it was, the
+// display's loss both run) with edits in a GPX file of waypoints, routes and
+// an empty track: a waypoint added, a route point deleted. The user's file stays as it was, the
 // copies name it, and the workspace is written as at an exit, listing the
 // file. At the next start the workspace opens the file as it is and the offer
 // names the file and the route; a question ended unanswered
@@ -1186,12 +1187,12 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 // the edits back in the user's file's place, its other routes opened with it,
 // the route by its name; Save waypoints (406) asks for the file, proposing the
 // user's own, and writes it whole (gpsbabel), valid GPX 1.0 as it was, the
-// route's points without a symbol added; the set and the route, both in the
+// route's points without a symbol added, the empty track kept; the set and the route, both in the
 // file as they stand, are saved and their copies go. Save all (502) then asks
 // nothing, and the next end keeps no copy.
 TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   const std::string fichero = Carpeta("recuperado") + "tour.gpx";
-  std::ofstream(fichero) << Gpx_Rutas();
+  std::ofstream(fichero) << Cambia(Gpx_Rutas(), "</gpx>", "<trk><name>ACTIVE LOG</name></trk>\n</gpx>");
   const std::string original = testenv::FileText(fichero);
   Lectura esperada = Lee_Gpsbabel(fichero);
   ASSERT_EQ(esperada.rutas, (std::vector<std::string>{"R0/36", "R1/36", "R2/36"}));
@@ -1258,6 +1259,7 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_TRUE(testenv::GpxValido(fichero));
   EXPECT_EQ(Version_Gpx(fichero), "1.0");
   EXPECT_EQ(XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
+  EXPECT_EQ(XPath(fichero, "string(//*[local-name()='trk']/*[local-name()='name'])"), "ACTIVE LOG");
   // The file holds the route as it stands too: it is saved, its copy goes.
   TRuta* recuperada = nullptr;
   for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)

@@ -2,8 +2,8 @@
 // the tests hold (tests/data and the shared test files), handed over by "D|"
 // and saved into itself without an edit and with every element of it edited,
 // gives the bytes recorded in tests/data/elements/gpx_guardado.md5 (the moment
-// of writing put aside), which the writer that built the whole document as a
-// tree gave; a long track's save shows its progress and hears Cancel, which
+// of writing put aside; that file says where they came from); a save adds
+// nothing the file did not hold; a long track's save shows its progress and hears Cancel, which
 // leaves the user's file as it was with no temporary beside it; a save that
 // cannot write says why, naming the file.
 #include <gtest/gtest.h>
@@ -28,7 +28,9 @@
 #include "live/proceso_lento.h"
 #include "services/idioma.h"
 #include "services/md5.h"
+#include "tests/common/dialog_script.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/gpx_schema.h"
 #include "tests/common/test_env.h"
 #include "tests/common/wait.h"
 #include "tests/platform/xvfb.h"
@@ -293,6 +295,42 @@ TEST_F(GuardaGpx, ALongTracksSaveShowsItsProgressHearsCancelAndSaysWhyItFailed) 
   }
   EXPECT_EQ(n, kPuntos);
   EXPECT_NEAR(lat3, 42.010003, 1e-6);
+}
+
+// A GPX 1.1 file without metadata, of two waypoints and a track without a
+// name, handed over by "D|": a waypoint moved by "P|" and Save all (502)
+// write the move and add nothing the file did not hold: no metadata, no name
+// for the track. The file stays valid GPX 1.1.
+TEST_F(GuardaGpx, ASaveAddsNothingTheFileDidNotHold) {
+  if (!testenv::HaveTool("xmllint")) MISSING_REFERENCE() << "xmllint not installed";
+  const std::string carpeta = testenv::ScratchDir() + "gpx_nada/", fichero = carpeta + "nada.gpx";
+  fs::remove_all(carpeta);
+  fs::create_directories(carpeta);
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "<wpt lat=\"45.1\" lon=\"7.1\"><name>W1</name></wpt>\n"
+                            "<wpt lat=\"45.2\" lon=\"7.2\"><name>W2</name></wpt>\n"
+                            "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7.1\"/><trkpt lat=\"45.15\" lon=\"7.15\"/>"
+                            "<trkpt lat=\"45.2\" lon=\"7.2\"/></trkseg></trk>\n</gpx>\n";
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(Peticion("P|W1,7.05,45.05,0"), "A|");
+  {
+    guitest::DialogScript guion;
+    guion.Act(156, [](platform::Dialog& d) { d.Press(platform::kIdOk); });
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  const auto xpath = [&](const std::string& camino) {
+    std::string v;
+    EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << camino;
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  EXPECT_EQ(xpath("string(//*[local-name()='wpt'][1]/@lat)"), "45.05000000");
+  EXPECT_EQ(xpath("count(//*[local-name()='metadata'])"), "0");
+  EXPECT_EQ(xpath("count(//*[local-name()='trk']/*[local-name()='name'])"), "0");
+  EXPECT_EQ(xpath("count(//*[local-name()='trkpt'])"), "3");
+  EXPECT_TRUE(testenv::GpxValido(fichero));
 }
 
 }  // namespace
