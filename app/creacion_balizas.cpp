@@ -65,7 +65,7 @@ void TCreacionBalizas::Baliza_En_Punto() {
     definida = false;  // the user sets the position in the sheet
   }
   if (definida) {
-    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
+    posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion).value_or(TBaliza::kSinAltitud));
     b->posicion = posicion;
     TDireccion lugar;
     DString texto;
@@ -81,7 +81,7 @@ int TCreacionBalizas::Crea_Baliza() {
   auto* b = new TBaliza(balizas);
   TPuntoCoord centro;
   if (!visor_.Vista_Vacia() && visor_.Posicion_Centro(centro) && centro.Valida()) {
-    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro, TBaliza::kSinAltitud));
+    centro.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(centro).value_or(TBaliza::kSinAltitud));
     b->posicion = centro;
   }
   balizas->Nombre_Unico(*b, kPrefijo);
@@ -105,7 +105,7 @@ TBaliza* TCreacionBalizas::Baliza_Tocada(const PointI& suelta) {
   } catch (...) {
     return nullptr;  // beyond the projection's domain
   }
-  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
+  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion).value_or(TBaliza::kSinAltitud));
   return visor_.Balizas_Destino_Nueva()->Crea_Baliza(visor_.Vista(), posicion, "waypoint");
 }
 
@@ -137,7 +137,7 @@ void TCreacionBalizas::Ruta_Desde_Baliza(TElementoGPS* elemento) {
   } else {
     b->posicion = posicion;
     b->posicion.altitud = TBaliza::kSinAltitud;
-    if (posicion.Valida()) b->posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, TBaliza::kSinAltitud));
+    if (posicion.Valida()) b->posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion).value_or(TBaliza::kSinAltitud));
     ruta->Nombre_Unico(*b, kPrefijo);
   }
   ruta->Anyade_Baliza(b, -1, true);

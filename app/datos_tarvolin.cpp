@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "app/retencion_elementos.h"
@@ -238,8 +239,10 @@ bool TDatos_Tarvolin::Quita_Set(TBalizas* set) {
   return true;
 }
 
-double TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto) {
-  return Coleccion_Relieves.Altura_Punto(posicion, defecto);
+std::optional<double> TDatos_Tarvolin::Retorna_Altura_DEM(const TPuntoCoord& posicion) {
+  const double altura = Coleccion_Relieves.Altura_Punto(posicion, std::numeric_limits<double>::quiet_NaN());
+  if (std::isnan(altura)) return std::nullopt;
+  return altura;
 }
 
 // ---- Files ----

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -137,7 +138,8 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // was put in yet (a waypoint put in names it): no name, no waypoint. It gives
   // way to a file opened or restored, and stays for reuse when the files close.
   static bool Es_Balizas_Provisional(const TBalizas* set);
-  double Retorna_Altura_DEM(const TPuntoCoord& posicion, double defecto);
+  // The altitude the open reliefs give at the position; none without one there.
+  std::optional<double> Retorna_Altura_DEM(const TPuntoCoord& posicion);
 
   // ---- Files by path (errors told through the installed TFicherosModelo) ----
   // With `error`, a file that cannot be read is read on this thread and its

@@ -81,7 +81,7 @@ void TDatos_Tarvolin::Campo_Cursor(int campo, TValCampo& valor, bool con_unidad)
       break;
     case 23:
     case 41: {
-      const double altura = Retorna_Altura_DEM(Posicion_Cursor, kSinAlturaCursor);
+      const double altura = Retorna_Altura_DEM(Posicion_Cursor).value_or(kSinAlturaCursor);
       if (altura > kAlturaMinimaCursor) {
         valor.valor = altura;
         FormatFieldValue(campo, valor, false, con_unidad);

@@ -99,9 +99,9 @@ void TDatos_Tarvolin::Aplica_Altura_DEM(TBalizas& set) {
   bool cambiada = false;
   for (int i = 0; i < set.Num_Balizas(); ++i) {
     TBaliza& b = *set.Retorna_Baliza(i);
-    const double altura = Retorna_Altura_DEM(b.posicion, TBaliza::kSinAltitud);
-    if (altura <= TBaliza::kSinAltitud + 1.0) continue;
-    b.posicion.altitud = static_cast<float>(altura);
+    const std::optional<double> altura = Retorna_Altura_DEM(b.posicion);
+    if (!altura) continue;
+    b.posicion.altitud = static_cast<float>(*altura);
     cambiada = true;
   }
   if (cambiada) set.Marca_Modificado();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "app/command_catalogue.h"
 #include "app/command_ids.h"
@@ -333,7 +334,9 @@ bool TEdicionPolilineas::Inserta_Punto(const PointI& suelta, TElementoGPS* tocad
   TElementoGPS* e = visor_.elemento_actual;
   TPuntoCoord posicion;
   if (e == nullptr || !Posicion(suelta, posicion)) return false;
-  posicion.altitud = static_cast<float>(visor_.Retorna_Altura_DEM(posicion, -1.0));
+  // The relief's altitude, when one is open there; none is made up.
+  const std::optional<double> dem = visor_.Retorna_Altura_DEM(posicion);
+  const std::optional<float> altitud = dem ? std::optional<float>(static_cast<float>(*dem)) : std::nullopt;
   int indice = visor_.punto_actual, subindice = visor_.subpunto_actual;
   if (visor_.subestado_edicion == 2) {
     indice = -2;
@@ -344,7 +347,7 @@ bool TEdicionPolilineas::Inserta_Punto(const PointI& suelta, TElementoGPS* tocad
   Anota_Deshacer(e, false);
   DString error;
   IDC_Tarvolin& vista = *visor_.Vista();
-  const bool hecho = e->Inserta_Punto(posicion, indice, subindice, tocado, error, vista.GetProyeccion());
+  const bool hecho = e->Inserta_Punto(posicion, altitud, indice, subindice, tocado, error, vista.GetProyeccion());
   visor_.punto_actual = indice;
   visor_.subpunto_actual = subindice;
   if (TCjtoPolilineasCoords* c = Conjunto(); c != nullptr && e == Polilinea_Actual()) c->vertice_sel = indice;

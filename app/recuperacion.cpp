@@ -203,10 +203,12 @@ void Conserva_Puntos_Track(const TVolGPS& de, TVolGPS& a) {
 // keep (a route copy's points lose their GPX fields, a track copy's points
 // theirs and their digits): taken from the file's element, a route point's
 // from the point of its name, a track point's from the point of its place and
-// time, so that the save into the file writes them back and adds nothing.
+// time, so that the save into the file writes them back and adds nothing. The
+// document around the elements is the file's, not the copy's (which the
+// program wrote): its header, its metadata, an empty track it held.
 void Conserva_Leido_GPX(const TElementoGPS& anterior, TElementoGPS& e) {
   if (!e.Leido_GPX()) e.Pon_Leido_GPX(anterior.Leido_GPX());
-  if (!e.Documento_GPX()) e.Pon_Documento_GPX(anterior.Documento_GPX());
+  if (anterior.Documento_GPX()) e.Pon_Documento_GPX(anterior.Documento_GPX());
   if (e.Tipo() == kTipoTrack) {
     Conserva_Puntos_Track(static_cast<const TVolGPS&>(anterior), static_cast<TVolGPS&>(e));
     return;

@@ -102,7 +102,8 @@ void TVisor_TarvolinPocket::Inserta_Elemento(TElementoGPS* elemento) {
   if (elemento_actual == nullptr) return;
   DString error;
   const bool bien =
-      elemento_actual->Inserta_Punto(TPuntoCoord(), punto_actual, subpunto_actual, elemento, error, vista.GetProyeccion());
+      elemento_actual->Inserta_Punto(TPuntoCoord(), std::nullopt, punto_actual, subpunto_actual, elemento, error,
+                                     vista.GetProyeccion());
   RedrawView(nullptr);
   if (bien) ApplyAction(0, nullptr);
   if (!error.IsEmpty()) Mensaje(error, LanguageText("ZarerADE", 0), 0);

@@ -55,6 +55,7 @@
 
 #include "bench/gpsbabel_csv.h"
 #include "bench/gpx_sintetico.h"
+#include "bench/proceso_medido.h"
 #include "platform/spawn.h"
 
 namespace {
@@ -63,10 +64,7 @@ namespace fs = std::filesystem;
 
 std::string g_lector;  // our reader program, beside this one
 
-struct Medida {
-  double cpu = 0;   // seconds
-  long pico = 0;    // KiB
-};
+using bench::Medida;
 std::map<std::string, Medida> g_mejor;
 
 std::string Temporal(const std::string& nombre) {
@@ -109,20 +107,11 @@ std::string Convertido(int n, const std::string& formato) {
   return p;
 }
 
-// Runs the program (no shell between); false when it failed.
-bool Mide(const std::vector<std::string>& orden, Medida& m) {
-  int codigo = 0, err = 0;
-  platform::ProcessUsage uso;
-  if (!platform::SpawnQuietMeasured(orden, &codigo, &err, &uso) || codigo != 0) return false;
-  m.cpu = uso.cpu_seconds;
-  m.pico = uso.peak_kib;
-  return true;
-}
 
 void Caso(benchmark::State& state, const std::string& nombre, const std::vector<std::string>& orden) {
   for (auto _ : state) {
     Medida m;
-    if (!Mide(orden, m)) {
+    if (!bench::Mide(orden, m)) {
       state.SkipWithError(("failed: " + orden[0] + " " + orden.back()).c_str());
       return;
     }

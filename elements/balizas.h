@@ -128,14 +128,15 @@ class TBalizas : public TTrackRutaBase {
   // A GPX file the set was read from with routes or tracks is written whole
   // (elements/fichero_comun.h).
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
-  bool Anyade_A_GPX(TItemXML& gpx) const override;
+  bool Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const override;
+  int64_t Puntos_GPX() const override { return balizas_.Count(); }
   bool Abre_WPT(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_WPT(TFicheroQJX& fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_WPT_Ozi(const DString& primera, TFicheroQJX& fichero, DString& error);
   bool Guarda_Fichero_WPT(const char* fichero, DString& error, TMonitorProc* monitor);
   bool Guarda_WPT(TFicheroQJX& fichero, TMonitorProc* monitor);
   bool Lee_GPX(const char* fichero, DString& error);
-  bool Guarda_GPX(DString& error);
+  bool Guarda_GPX(DString& error, TMonitorProc* monitor);
   bool Lee_Base_Datos(const char* fichero, DString& error);
   bool Origen_Ozi() const { return origen_ozi_ != 0; }
   bool Origen_Simple() const { return origen_simple_ != 0; }
@@ -220,3 +221,5 @@ class TBalizas : public TTrackRutaBase {
 // ele, time, name, cmt, desc, the link and sym, in the order of the GPX schema;
 // without simbolo_defecto, no sym for the default symbol (the settings').
 void Escribe_Baliza_GPX(const TBaliza& baliza, TItemXML& nodo, bool simbolo_defecto = true);
+// The same merged with what the waypoint's file held of it (its node as read).
+void Escribe_Baliza_GPX_Leida(const TBaliza& baliza, TItemXML& nodo);

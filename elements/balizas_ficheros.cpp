@@ -15,6 +15,7 @@
 #include "elements/kmz.h"
 #include "elements/lineas_propias.h"
 #include "elements/lector_xml.h"
+#include "elements/salida_gpx.h"
 #include "geodesy/datum.h"
 #include "services/config_vars.h"
 #include "services/fichero.h"
@@ -51,11 +52,11 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
     const DString old = nombre_;
     Pon_Nombre(fichero);
     if (const TFicheroComun* comun = Comun_En(*this, fichero)) {
-      if (Guarda_GPX_Comun(*comun, *this, error)) {
+      if (Guarda_GPX_Comun(*comun, *this, error, monitor)) {
         Desmarca_Modificado();
         return true;
       }
-    } else if (Guarda_GPX(error)) {
+    } else if (Guarda_GPX(error, monitor)) {
       return true;
     }
     nombre_ = old;
@@ -72,9 +73,18 @@ bool TBalizas::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mo
   return Guarda_Fichero_WPT(fichero, error, monitor);
 }
 
-bool TBalizas::Anyade_A_GPX(TItemXML& gpx) const {
-  DString error;
-  return Escribe_Balizas_XML(gpx, "wpt", error);
+bool TBalizas::Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const {
+  if (balizas_.Count() == 0) return true;
+  salida.Difiere(gpx.Anyade_Elemento("wpt"), [this](TSalidaGPX& s, int profundidad) {
+    for (int i = 0; i < balizas_.Count(); ++i) {
+      TItemXML w("wpt");
+      w.atributo = 0;
+      Escribe_Baliza_GPX_Leida(*balizas_.At(i), w);
+      if (!s.Nodo(w, profundidad)) return false;
+    }
+    return true;
+  });
+  return true;
 }
 
 // ---- The program's own format and OziExplorer files ----
@@ -297,16 +307,11 @@ bool TBalizas::Lee_GPX(const char* fichero, DString& error) {
   return true;
 }
 
-bool TBalizas::Guarda_GPX(DString& error) {
-  TItemXML root("gpx");
-  TTempsUTC now;
-  now.SetNow();
+bool TBalizas::Guarda_GPX(DString& error, TMonitorProc* monitor) {
   TLimitesGrados box;
-  Escribe_Metadata_GPX(root, now, Limites_WGS84(box) ? &box : nullptr);
-  if (!Escribe_Balizas_XML(root, "wpt", error)) return false;
-  Funde_Documento_GPX(root, *this, Esta_Modificado());
-  TLectorXML writer;
-  if (!writer.Guarda_Fichero(nombre_, root, error)) return false;
+  const bool con_limites = Limites_WGS84(box);
+  if (!Guarda_Documento_GPX(nombre_, {this}, *this, Esta_Modificado(), con_limites ? &box : nullptr, monitor, error))
+    return false;
   // The file now holds the set: nothing is left to save, whichever path saved it.
   Desmarca_Modificado();
   return true;

@@ -161,16 +161,16 @@ void Escribe_Baliza_GPX(const TBaliza& b, TItemXML& w, bool simbolo_defecto) {
   if (!b.nombre_simbolo.IsEmpty() && !defecto) w.Anyade_Valor("sym", Nombre_GPX_Icono(b.nombre_simbolo.Text()), false);
 }
 
+void Escribe_Baliza_GPX_Leida(const TBaliza& b, TItemXML& w) {
+  const TItemXML* leido = b.Leido_GPX().get();
+  // A waypoint the file gave no symbol shows the default one, and is written
+  // back without one unless it was given another.
+  Escribe_Baliza_GPX(b, w, leido == nullptr || leido->Busca_Hijo("sym") != nullptr);
+  if (leido != nullptr) Funde_Leido_GPX(w, *leido, TTipoGPX::kPunto);
+}
+
 bool TBalizas::Escribe_Balizas_XML(TItemXML& nodo, const char* tag, DString&) const {
-  for (int i = 0; i < balizas_.Count(); ++i) {
-    const TBaliza& b = *balizas_.At(i);
-    TItemXML* w = nodo.Anyade_Elemento(tag);
-    const TItemXML* leido = b.Leido_GPX().get();
-    // A waypoint the file gave no symbol shows the default one, and is written
-    // back without one unless it was given another.
-    Escribe_Baliza_GPX(b, *w, leido == nullptr || leido->Busca_Hijo("sym") != nullptr);
-    if (leido != nullptr) Funde_Leido_GPX(*w, *leido, TTipoGPX::kPunto);
-  }
+  for (int i = 0; i < balizas_.Count(); ++i) Escribe_Baliza_GPX_Leida(*balizas_.At(i), *nodo.Anyade_Elemento(tag));
   return true;
 }
 

@@ -84,7 +84,7 @@ const TFicheroComun* TElementoGPS::Comun_Propio() const {
   return nombre_ == comun->Fichero() || nombre_.Text()[0] != '/' ? comun : nullptr;
 }
 
-bool TElementoGPS::Anyade_A_GPX(TItemXML&) const { return false; }
+bool TElementoGPS::Anyade_A_GPX(TItemXML&, TSalidaGPX&) const { return false; }
 
 void TElementoGPS::Retorna_Icono(int& icono, DString& fichero_simbolo) {
   icono = -1;
@@ -210,7 +210,8 @@ bool TElementoGPS::Acepta_Elemento(TElementoGPS*, bool) { return false; }
 bool TElementoGPS::Anyade_Soltado(TElementoGPS*) { return false; }
 void TElementoGPS::Mueve_A(const TPuntoCoord&, int) {}
 
-bool TElementoGPS::Inserta_Punto(const TPuntoCoord&, int&, int&, TElementoGPS*, DString& error, TProyeccion*) {
+bool TElementoGPS::Inserta_Punto(const TPuntoCoord&, std::optional<float>, int&, int&, TElementoGPS*, DString& error,
+                                 TProyeccion*) {
   error.Clear();
   return false;
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 
 #include "core/containers.h"
@@ -31,6 +32,7 @@ class TDibIG;
 class TFicheroComun;
 class TFicheroQJX;
 class TItemXML;
+class TSalidaGPX;
 class TMonitorProc;
 class TProyeccion;
 class TPuntoCoord;
@@ -191,9 +193,12 @@ class TElementoGPS {
   void Pon_Leido_GPX(std::shared_ptr<const TItemXML> nodo) { leido_gpx_ = std::move(nodo); }
   const std::shared_ptr<const TItemXML>& Documento_GPX() const { return documento_gpx_; }
   void Pon_Documento_GPX(std::shared_ptr<const TItemXML> nodo) { documento_gpx_ = std::move(nodo); }
-  // Appends the element as the children of a GPX document (a "wpt" per
-  // waypoint, an "rte", a "trk"); false for an element that a GPX file cannot hold.
-  virtual bool Anyade_A_GPX(TItemXML& gpx) const;
+  // Appends to a GPX document an empty "wpt", "rte" or "trk" that stands for
+  // the element, whose nodes `salida` writes in its place a point at a time
+  // (elements/salida_gpx.h); false for an element that a GPX file cannot hold.
+  virtual bool Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const;
+  // The points a GPX document of the element holds (a save's progress).
+  virtual int64_t Puntos_GPX() const { return 0; }
   virtual void Asigna_Nombre_Defecto() {}
   // icon -1 and no symbol file.
   virtual void Retorna_Icono(int& icono, DString& fichero_simbolo);
@@ -273,9 +278,10 @@ class TElementoGPS {
   virtual bool Anyade_Soltado(TElementoGPS* item);
   // Moves the element (indice -1) or one of its points.
   virtual void Mueve_A(const TPuntoCoord& posicion, int indice);
-  // Default: error emptied, false.
-  virtual bool Inserta_Punto(const TPuntoCoord& posicion, int& indice, int& sub_indice, TElementoGPS* insertar,
-                             DString& error, TProyeccion* proyeccion);
+  // Default: error emptied, false. `altitud`: the point's, when one is known
+  // (the relief's at the position); none is made up for it.
+  virtual bool Inserta_Punto(const TPuntoCoord& posicion, std::optional<float> altitud, int& indice, int& sub_indice,
+                             TElementoGPS* insertar, DString& error, TProyeccion* proyeccion);
   virtual bool Busca_Punto(IDCcoord* vista, const PointI& punto, int& vertice);
   virtual bool Borra_Punto(int vertice);
   // Bit mask of the operations the element allows.

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/temps.h"
 #include "core/filenames.h"
 #include "elements/elemento_gps.h"
-#include "elements/gpx_conservado.h"
-#include "elements/gpx_kml.h"
-#include "elements/item_xml.h"
-#include "elements/lector_xml.h"
+#include "elements/salida_gpx.h"
 
 namespace {
 
@@ -61,28 +57,16 @@ const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero) {
   return comun != nullptr && comun->Fichero() == fichero ? comun : nullptr;
 }
 
-bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error) {
+bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error, TMonitorProc* monitor) {
   std::vector<TElementoGPS*> elementos = Elementos_Comunes(comun);
   if (std::find(elementos.begin(), elementos.end(), &guardado) == elementos.end())
     elementos.push_back(const_cast<TElementoGPS*>(&guardado));
   std::stable_sort(elementos.begin(), elementos.end(),
                    [](const TElementoGPS* a, const TElementoGPS* b) { return Orden_GPX(a) < Orden_GPX(b); });
-  TItemXML root("gpx");
-  TTempsUTC ahora;
-  ahora.SetNow();
-  Escribe_Metadata_GPX(root, ahora, nullptr);
   bool cambiado = false;
-  for (TElementoGPS* e : elementos) {
-    if (!e->Anyade_A_GPX(root)) {
-      error = DString("Not written: a GPX file cannot hold ") + e->Nombre() + " (" + comun.Fichero() + ")";
-      return false;
-    }
-    cambiado = cambiado || e->Esta_Modificado();
-  }
-  Escribe_Limites_GPX(root);
-  Funde_Documento_GPX(root, guardado, cambiado);
-  TLectorXML escritor;
-  if (!escritor.Guarda_Fichero(comun.Fichero(), root, error)) return false;
+  for (TElementoGPS* e : elementos) cambiado = cambiado || e->Esta_Modificado();
+  const std::vector<const TElementoGPS*> escritos(elementos.begin(), elementos.end());
+  if (!Guarda_Documento_GPX(comun.Fichero(), escritos, guardado, cambiado, nullptr, monitor, error)) return false;
   // The file now holds the others as they stand too: nothing of them is left
   // to save (the caller clears the saved one's mark). One that asks for its
   // file at its own save still does.
@@ -95,9 +79,9 @@ bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, 
   return true;
 }
 
-bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error) {
+bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error, TMonitorProc* monitor) {
   auto propio = std::make_shared<const TFicheroComun>(fichero, 1);
-  if (!Guarda_GPX_Comun(*propio, e, error)) return false;
+  if (!Guarda_GPX_Comun(*propio, e, error, monitor)) return false;
   e.Pon_Fichero_Comun(std::move(propio));
   e.Desmarca_Modificado();
   return true;

@@ -10,6 +10,7 @@
 #include "core/dstring.h"
 
 class TElementoGPS;
+class TMonitorProc;
 
 class TFicheroComun {
  public:
@@ -45,9 +46,10 @@ const TFicheroComun* Comun_En(const TElementoGPS& e, const char* fichero);
 // rename; the metadata's bounds are those of every point written. The other
 // elements written are saved then (their modified marks cleared; one whose own
 // save asks for its file still asks). False with the reason in `error`.
-bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error);
+bool Guarda_GPX_Comun(const TFicheroComun& comun, const TElementoGPS& guardado, DString& error,
+                      TMonitorProc* monitor = nullptr);
 // Writes `e` alone into the GPX file `fichero` under the name it goes by, not
 // a path, and makes that file its own as a file of several elements is
 // (TElementoGPS::Comun_Propio): the element keeps its name, and a later save
 // goes back there. False with the reason in `error`.
-bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error);
+bool Guarda_GPX_Solo(TElementoGPS& e, const char* fichero, DString& error, TMonitorProc* monitor = nullptr);

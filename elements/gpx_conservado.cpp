@@ -214,9 +214,11 @@ void Funde_Leido_GPX(TItemXML& escrito, const TItemXML& leido, TTipoGPX tipo, bo
     rangos.push_back(Rango(tipo, *sale, rangos.empty() ? -1 : rangos.back()));
     salida.push_back(std::move(sale));
   }
-  // What the file did not have goes where the schema puts it.
+  // What the file did not have goes where the schema puts it; but a file
+  // without metadata keeps none: nobody asked for one.
   for (size_t i = 0; i < nuevos.size(); ++i) {
     if (usado[i] || !Modelado(tipo, claves[i].first, veces[i], cambiado)) continue;
+    if (tipo == TTipoGPX::kDocumento && Es(claves[i].first, "metadata")) continue;
     const int r = Rango(tipo, *nuevos[i], -1);
     size_t pos = salida.size();
     while (pos > 0 && rangos[pos - 1] > r) --pos;

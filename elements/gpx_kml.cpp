@@ -52,27 +52,6 @@ void Anyade_Limites(TItemXML& metadata, const TLimitesGrados& box) {
   bounds->Anyade_Valor("minlon", Grados6(box.oeste), true);
 }
 
-// Widens `box` (`hay`: it holds a point already) by every point under `nodo`.
-void Anyade_Puntos(const TItemXML& nodo, TLimitesGrados& box, bool& hay) {
-  for (int i = 0; i < nodo.Num_Hijos(); ++i) {
-    const TItemXML& h = nodo.Hijo(i);
-    if (h.nombre == "rte" || h.nombre == "trk" || h.nombre == "trkseg") {
-      Anyade_Puntos(h, box, hay);
-      continue;
-    }
-    if (h.nombre != "wpt" && h.nombre != "rtept" && h.nombre != "trkpt") continue;
-    const TItemXML* lat = h.Busca_Hijo("lat");
-    const TItemXML* lon = h.Busca_Hijo("lon");
-    if (lat == nullptr || lon == nullptr) continue;
-    const double y = lat->texto.ToDouble(), x = lon->texto.ToDouble();
-    if (!hay || y > box.norte) box.norte = y;
-    if (!hay || y < box.sur) box.sur = y;
-    if (!hay || x > box.este) box.este = x;
-    if (!hay || x < box.oeste) box.oeste = x;
-    hay = true;
-  }
-}
-
 }  // namespace
 
 void Escribe_Cabecera_GPX(TItemXML& root) {
@@ -97,11 +76,16 @@ void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrad
   if (box != nullptr) Anyade_Limites(*metadata, *box);
 }
 
-void Escribe_Limites_GPX(TItemXML& root) {
-  TLimitesGrados box;
-  bool hay = false;
-  Anyade_Puntos(root, box, hay);
-  if (TItemXML* metadata = root.Busca_Hijo("metadata"); hay && metadata != nullptr) Anyade_Limites(*metadata, box);
+void Anyade_Limites_Punto(const TItemXML& punto, TLimitesGrados& box, bool& hay) {
+  const TItemXML* lat = punto.Busca_Hijo("lat");
+  const TItemXML* lon = punto.Busca_Hijo("lon");
+  if (lat == nullptr || lon == nullptr) return;
+  const double y = lat->texto.ToDouble(), x = lon->texto.ToDouble();
+  if (!hay || y > box.norte) box.norte = y;
+  if (!hay || y < box.sur) box.sur = y;
+  if (!hay || x > box.este) box.este = x;
+  if (!hay || x < box.oeste) box.oeste = x;
+  hay = true;
 }
 
 DString Numero_Decimales_GPX(double v, int minimo, int maximo) {

@@ -19,10 +19,10 @@ void Escribe_Cabecera_GPX(TItemXML& root);
 // (callers pass the moment of writing in UTC) and, when a box is given, its
 // "bounds" with six decimals.
 void Escribe_Metadata_GPX(TItemXML& root, const TTemps& time, const TLimitesGrados* box);
-// Adds to the "metadata" of a "gpx" tree the "bounds" of every waypoint, route
-// point and track point it holds, from their "lat" and "lon" (nothing when it
-// holds none): the box of what is written, whatever each element was drawn in.
-void Escribe_Limites_GPX(TItemXML& root);
+// Widens `box` (`hay`: it holds a point already, set once it does) by a
+// waypoint, route point or track point node, from its "lat" and "lon" as
+// written: the bounds hold what is written, whatever each element was drawn in.
+void Anyade_Limites_Punto(const TItemXML& punto, TLimitesGrados& box, bool& hay);
 
 // `v` with `maximo` decimals, the zeros that end them dropped down to
 // `minimo` ("36.403000" and "36.123456789" from %.9f with 6 and 9): a number

@@ -849,12 +849,23 @@ void AppendEscaped(const DString& text, std::string& out) {
 }
 
 void WriteElement(const TItemXML& node, int depth, std::string& out) {
+  if (!Escribe_Inicio_XML(node, depth, out)) return;
+  for (int i = 0; i < node.Num_Hijos(); ++i) {
+    const TItemXML& child = node.Hijo(i);
+    if (!child.Es_Atributo() && child.comentario != 2) WriteElement(child, depth + 1, out);
+  }
+  Escribe_Fin_XML(node, depth, out);
+}
+
+}  // namespace
+
+bool Escribe_Inicio_XML(const TItemXML& node, int depth, std::string& out) {
   out.append(2 * depth, ' ');
   if (node.comentario != 0) {
     out += "<!--";
     out += node.texto.Text();
     out += "-->\r\n";
-    return;
+    return false;
   }
   out += '<';
   out += node.nombre.Text();
@@ -872,24 +883,30 @@ void WriteElement(const TItemXML& node, int depth, std::string& out) {
   }
   if (attributes > 0 && attributes == n && node.texto.IsEmpty()) {
     out += "/>\r\n";
-    return;
+    return false;
   }
   out += '>';
   AppendEscaped(node.texto, out);
-  if (attributes < n) {
-    out += "\r\n";
-    for (int i = 0; i < n; ++i) {
-      const TItemXML& child = node.Hijo(i);
-      if (!child.Es_Atributo() && child.comentario != 2) WriteElement(child, depth + 1, out);
-    }
+  if (attributes < n) out += "\r\n";
+  return true;
+}
+
+void Escribe_Fin_XML(const TItemXML& node, int depth, std::string& out) {
+  for (int i = 0; i < node.Num_Hijos(); ++i) {
+    if (node.Hijo(i).Es_Atributo()) continue;
     out.append(2 * depth, ' ');
+    break;
   }
   out += "</";
   out += node.nombre.Text();
   out += ">\r\n";
 }
 
-}  // namespace
+void Escribe_Declaracion_XML(const TItemXML& root, std::string& out) {
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
+  for (int i = 0; i < root.Num_Hijos(); ++i)
+    if (root.Hijo(i).comentario == 2) WriteElement(root.Hijo(i), 0, out);
+}
 
 namespace {
 
@@ -1003,26 +1020,7 @@ bool TLectorXML::Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error)
 }
 
 void TLectorXML::Escribe_Documento(const TItemXML& root, std::string& out) {
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
-  for (int i = 0; i < root.Num_Hijos(); ++i)
-    if (root.Hijo(i).comentario == 2) WriteElement(root.Hijo(i), 0, out);
+  Escribe_Declaracion_XML(root, out);
   WriteElement(root, 0, out);
 }
 
-bool TLectorXML::Guarda_Fichero(const DString& path, const TItemXML& root, DString& error) {
-  std::string text;
-  Escribe_Documento(root, text);
-  TFicheroQJX file;
-  if (!file.Abre(path, TFicheroQJX::kWrite | TFicheroQJX::kBinary | TFicheroQJX::kSafeSave)) {
-    error = Texto_Error_Fichero(51, path);
-    return false;
-  }
-  const bool written = file.WriteBlock(text.data(), static_cast<int64_t>(text.size()));
-  if (!written) file.AbandonSave();
-  if (!file.Close() || !written) {
-    error = Texto_Error_Fichero(51, path);
-    if (file.HasError()) error += ": " + file.ErrorText();
-    return false;
-  }
-  return true;
-}

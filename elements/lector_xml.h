@@ -112,11 +112,8 @@ class TLectorXML {
   // section of a map text file); the characters after it stay unread.
   bool Lee_Elemento(TFicheroQJX& file, TItemXML& node, DString& error);
 
-  // Writes the tree as a UTF-8 file: a declaration line, then the root with
-  // two-space indentation, lines ended by CR LF. Goes through a temporary file
-  // in the same folder that replaces the target only when every write worked.
-  bool Guarda_Fichero(const DString& path, const TItemXML& root, DString& error);
-  // The same document text, appended to out.
+  // The tree as the text of a UTF-8 file, appended to out: a declaration
+  // line, then the root with two-space indentation, lines ended by CR LF.
   static void Escribe_Documento(const TItemXML& root, std::string& out);
 
  private:
@@ -132,6 +129,17 @@ class TLectorXML {
 // the document ("Err6" gives "text before the document element (Err6)"); any
 // other text as it is.
 DString Explica_Error_XML(const DString& error);
+
+// The pieces of the text Escribe_Documento writes, for a writer that makes a
+// document as it writes it (elements/salida_gpx.h). The declaration and the
+// comments that stand before the document element:
+void Escribe_Declaracion_XML(const TItemXML& root, std::string& out);
+// An element's start at `profundidad`: its indentation, its tag with its
+// attributes and its text. False when that wrote it whole (a comment, an
+// element of attributes alone); else its child elements follow, each one
+// level deeper, and Escribe_Fin_XML ends it.
+bool Escribe_Inicio_XML(const TItemXML& node, int depth, std::string& out);
+void Escribe_Fin_XML(const TItemXML& node, int depth, std::string& out);
 
 // Language text `entry` of section ZarerADE with the path put in its place.
 DString Texto_Error_Fichero(int entry, const DString& path);

@@ -243,10 +243,12 @@ bool TRuta::Inserta_Baliza(const TPuntoCoord& posicion, int64_t& n, TElementoGPS
   return n > 0 && llamada != antes;
 }
 
-bool TRuta::Inserta_Punto(const TPuntoCoord& posicion, int& indice, int&, TElementoGPS* insertar, DString& error,
-                          TProyeccion*) {
+bool TRuta::Inserta_Punto(const TPuntoCoord& posicion, std::optional<float> altitud, int& indice, int&,
+                          TElementoGPS* insertar, DString& error, TProyeccion*) {
   int64_t n = indice;
-  const bool r = Inserta_Baliza(posicion, n, insertar, error);
+  TPuntoCoord p = posicion;
+  p.altitud = altitud.value_or(TBaliza::kSinAltitud);
+  const bool r = Inserta_Baliza(p, n, insertar, error);
   indice = static_cast<int>(n);
   return r;
 }
@@ -306,7 +308,12 @@ bool TRuta::Anyade_Limites(TRectProy& caja, int flag) {
   return r;
 }
 
-int TRuta::Indice_Hijo(const TElementoGPS* hijo) { return Indice_Baliza(static_cast<const TBaliza*>(hijo)); }
+// Any element may be asked about (what a tap found: a map, a track): only a
+// waypoint can be one of the route's.
+int TRuta::Indice_Hijo(const TElementoGPS* hijo) {
+  if (hijo == nullptr || hijo->Tipo() != kTipoBaliza) return -1;
+  return Indice_Baliza(static_cast<const TBaliza*>(hijo));
+}
 
 bool TRuta::Copia_En(int tipo_destino, TElementoGPS* destino) {
   if (tipo_destino != kTipoRuta || destino == nullptr) return false;

@@ -149,7 +149,7 @@ class TRuta : public TBalizas {
   bool Guarda_Como(const char* fichero, DString& error, TMonitorProc* monitor) override;
   // An "rte": the route's name (without a folder or extension when it is a
   // file's) and an "rtept" per waypoint.
-  bool Anyade_A_GPX(TItemXML& gpx) const override;
+  bool Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const override;
   bool Lee(const char* fichero, DString& error, TMonitorProc* monitor) override;
   bool Lee_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera) override;
   bool Guarda_Stream(TFicheroQJX&) override { return false; }
@@ -162,8 +162,8 @@ class TRuta : public TBalizas {
   bool Esta_Modificado() override;
   int Permite_Edicion(int operacion) override { return operacion == 2 ? 2 : 0; }
   bool Acepta_Elemento(TElementoGPS* item, bool soltar) override;
-  bool Inserta_Punto(const TPuntoCoord& posicion, int& indice, int& sub_indice, TElementoGPS* insertar,
-                     DString& error, TProyeccion* proyeccion) override;
+  bool Inserta_Punto(const TPuntoCoord& posicion, std::optional<float> altitud, int& indice, int& sub_indice,
+                     TElementoGPS* insertar, DString& error, TProyeccion* proyeccion) override;
   bool Construye_Menu(TVectorComandas& lista, int flags) override;
   // The insertion with the 64-bit index of the route's callers.
   bool Inserta_Baliza(const TPuntoCoord& posicion, int64_t& n, TElementoGPS* origen, DString& error);

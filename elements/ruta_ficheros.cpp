@@ -23,6 +23,7 @@
 #include "elements/lector_xml.h"
 #include "elements/lineas_propias.h"
 #include "elements/ruta.h"
+#include "elements/salida_gpx.h"
 #include "geodesy/coord_texto.h"
 #include "geodesy/datum.h"
 #include "geodesy/rect_proy.h"
@@ -81,7 +82,7 @@ bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
   // Back into the GPX file it was read from with others: the file is written
   // whole, and the route keeps its own name there.
   if (const TFicheroComun* comun = Comun_En(*this, path.Text())) {
-    if (!Guarda_GPX_Comun(*comun, *this, error)) return false;
+    if (!Guarda_GPX_Comun(*comun, *this, error, monitor)) return false;
     Desmarca_Modificado();
     return true;
   }
@@ -96,7 +97,7 @@ bool TRuta::Guarda_Como(const char* fichero, DString& error, TMonitorProc* monit
   // around it (metadata, extensions).
   if (gpx) {
     if (nombre_.FindText("/") >= 0) Pon_Nombre(FileTitleOf(nombre_.Text()).Text());
-    if (Guarda_GPX_Solo(*this, path.Text(), error)) return true;
+    if (Guarda_GPX_Solo(*this, path.Text(), error, monitor)) return true;
     nombre_ = antes;
     return false;
   }
@@ -354,13 +355,19 @@ void TRuta::Lee_Declaracion_IGC(const DString& linea, bool primero) {
 
 // ---- GPX ----
 
-bool TRuta::Anyade_A_GPX(TItemXML& gpx) const {
-  TItemXML* rte = gpx.Anyade_Elemento("rte");
-  const bool fichero = nombre_.FindText("/") >= 0;
-  if (!nombre_.IsEmpty()) rte->Anyade_Valor("name", fichero ? FileTitleOf(nombre_.Text()) : nombre_, false);
-  DString error;
-  if (!Escribe_Balizas_XML(*rte, "rtept", error)) return false;
-  if (const TItemXML* leido = Leido_GPX().get()) Funde_Leido_GPX(*rte, *leido, TTipoGPX::kRuta);
+bool TRuta::Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const {
+  // A route is made whole when the document reaches it: it holds as many
+  // points as a user places.
+  salida.Difiere(gpx.Anyade_Elemento("rte"), [this](TSalidaGPX& s, int profundidad) {
+    TItemXML rte("rte");
+    rte.atributo = 0;
+    const bool fichero = nombre_.FindText("/") >= 0;
+    if (!nombre_.IsEmpty()) rte.Anyade_Valor("name", fichero ? FileTitleOf(nombre_.Text()) : nombre_, false);
+    DString error;
+    Escribe_Balizas_XML(rte, "rtept", error);
+    if (const TItemXML* leido = Leido_GPX().get()) Funde_Leido_GPX(rte, *leido, TTipoGPX::kRuta);
+    return s.Nodo(rte, profundidad);
+  });
   return true;
 }
 

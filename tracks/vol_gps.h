@@ -378,11 +378,17 @@ class TVolGPS : public TTrackRutaBase, public TPuntosTrack {
   bool Lee_TRK_Fichero(const char* fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_TRK(TFicheroQJX& f, DString& error, TMonitorProc* monitor, bool solo_cabecera);
   bool Lee_PLT_Fichero(const char* fichero, DString& error, TMonitorProc* monitor);
-  bool Guarda_GPX(DString& error);
-  // Fills a "trk" node: name, description, one segment of all points.
-  void Escribe_GPX(TItemXML& trk) const;
+  // The track alone as a GPX file under its path; the monitor follows the
+  // points and its Cancel leaves the file as it was.
+  bool Guarda_GPX(DString& error, TMonitorProc* monitor);
+  // Writes the "trk" node at `profundidad`: name, description, a segment per
+  // unbroken run of points, each point made and written in turn.
+  bool Escribe_GPX(TSalidaGPX& salida, int profundidad) const;
+  // A track point's "trkpt": position, altitude, time, merged with its node as read.
+  static void Escribe_Punto_GPX(const TPuntVol& p, TItemXML& pt);
   // A "trk" of the track (Escribe_GPX).
-  bool Anyade_A_GPX(TItemXML& gpx) const override;
+  bool Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const override;
+  int64_t Puntos_GPX() const override { return puntos.Count(); }
   bool Lee_GPX_Fichero(const char* fichero, DString& error);
   // Fills the track from a "trk" node; true.
   bool Lee_GPX(const TItemXML& trk);

@@ -208,12 +208,12 @@ bool TVolGPS::Guarda_Como(const char* fichero, DString& error, TMonitorProc* mon
   // A flight log is always written with its checksum record.
   bool ok;
   if (comun != nullptr) {
-    ok = Guarda_GPX_Comun(*comun, *this, error);
+    ok = Guarda_GPX_Comun(*comun, *this, error, monitor);
     if (ok) Desmarca_Modificado();
   } else if (solo) {
-    ok = Guarda_GPX_Solo(*this, fichero, error);
+    ok = Guarda_GPX_Solo(*this, fichero, error, monitor);
   } else {
-    ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error);
+    ok = trk ? Guarda_TRK(error, monitor) : igc ? Guarda_IGC_Seguro(error, true) : Guarda_GPX(error, monitor);
   }
   // Nothing was written under the new name: the track keeps its file.
   if (!ok) Pon_Nombre(anterior.Text());

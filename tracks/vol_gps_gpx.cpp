@@ -14,6 +14,7 @@
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
 #include "elements/lector_xml.h"
+#include "elements/salida_gpx.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -29,52 +30,66 @@ bool Con_Extras_Tramo(const TItemXML& trkseg) {
 
 }  // namespace
 
-bool TVolGPS::Guarda_GPX(DString& error) {
-  TItemXML root("gpx");
-  TTempsUTC ahora;
-  ahora.SetNow();
-  Escribe_Metadata_GPX(root, ahora, nullptr);
-  Escribe_GPX(*root.Anyade_Elemento("trk"));
-  Escribe_Limites_GPX(root);
-  Funde_Documento_GPX(root, *this, Esta_Modificado());
-  TLectorXML escritor;
-  if (!escritor.Guarda_Fichero(Nombre(), root, error)) return false;
+bool TVolGPS::Guarda_GPX(DString& error, TMonitorProc* monitor) {
+  if (!Guarda_Documento_GPX(Nombre(), {this}, *this, Esta_Modificado(), nullptr, monitor, error)) return false;
   Desmarca_Modificado();
   return true;
 }
 
-bool TVolGPS::Anyade_A_GPX(TItemXML& gpx) const {
-  Escribe_GPX(*gpx.Anyade_Elemento("trk"));
+bool TVolGPS::Anyade_A_GPX(TItemXML& gpx, TSalidaGPX& salida) const {
+  salida.Difiere(gpx.Anyade_Elemento("trk"), [this](TSalidaGPX& s, int profundidad) { return Escribe_GPX(s, profundidad); });
   return true;
 }
 
-void TVolGPS::Escribe_GPX(TItemXML& trk) const {
+bool TVolGPS::Escribe_GPX(TSalidaGPX& salida, int profundidad) const {
+  TItemXML trk("trk");
+  trk.atributo = 0;
   // A track with a file of its own is named by the file's title; one read
-  // from a file of several elements goes by its own name, written as it is.
+  // from a file of several elements goes by its own name, written as it is
+  // (none when it had none).
   const DString& nombre = Nombre();
-  trk.Anyade_Valor("name", IsAbsolutePath(nombre.Text()) ? FileTitleOf(nombre.Text()) : nombre, false);
+  if (!nombre.IsEmpty())
+    trk.Anyade_Valor("name", IsAbsolutePath(nombre.Text()) ? FileTitleOf(nombre.Text()) : nombre, false);
   if (!descripcion.IsEmpty()) trk.Anyade_Valor("desc", descripcion, false);
-  TItemXML* seg = trk.Anyade_Elemento("trkseg");
-  for (int k = 0; k < puntos.Count(); ++k) {
-    const TPuntVol& p = puntos[k];
-    if (k > 0 && p.conectado == 0) seg = trk.Anyade_Elemento("trkseg");
-    TItemXML* pt = seg->Anyade_Elemento("trkpt");
-    TPuntoCoord c = p.posicion;
-    c.Cambia_Datum(-1, kWGS84);
-    // Up to 9 decimals (under a millimetre), so that a point read from a
-    // file of finer positions is written back as it was read.
-    pt->Anyade_Valor("lat", Numero_Decimales_GPX(c.lat, 6, 9), true);
-    pt->Anyade_Valor("lon", Numero_Decimales_GPX(c.lon, 6, 9), true);
-    // A point without an altitude or a time has no such element (an "ele" of
-    // -9999 or a time of year 0 would be read as real values).
-    const std::optional<float> alt = p.Altitud();
-    if (alt && *alt > kAltitudNinguna) {
-      pt->Anyade_Valor("ele", Numero_Decimales_GPX(*alt, 1, 3), false);
-    }
-    if (p.Tiene_Tiempo()) pt->Anyade_Valor("time", Texto_Hora_GPX(p.Tiempo()), false);
-    if (const TItemXML* leido = p.Leido_GPX()) Funde_Leido_GPX(*pt, *leido, TTipoGPX::kPuntoTrack);
+  // An empty "trkpt" stands for the points of each segment, written one at a
+  // time when the document reaches it.
+  const auto segmento = [&](int desde, int hasta) {
+    TItemXML* seg = trk.Anyade_Elemento("trkseg");
+    if (hasta == desde) return;
+    salida.Difiere(seg->Anyade_Elemento("trkpt"), [this, desde, hasta](TSalidaGPX& s, int p) {
+      for (int k = desde; k < hasta; ++k) {
+        TItemXML pt("trkpt");
+        pt.atributo = 0;
+        Escribe_Punto_GPX(puntos[k], pt);
+        if (!s.Nodo(pt, p)) return false;
+      }
+      return true;
+    });
+  };
+  int inicio = 0;
+  for (int k = 1; k < puntos.Count(); ++k) {
+    if (puntos[k].conectado != 0) continue;
+    segmento(inicio, k);
+    inicio = k;
   }
+  segmento(inicio, puntos.Count());
   if (const TItemXML* leido = Leido_GPX().get()) Funde_Leido_GPX(trk, *leido, TTipoGPX::kTrack);
+  return salida.Nodo(trk, profundidad);
+}
+
+void TVolGPS::Escribe_Punto_GPX(const TPuntVol& p, TItemXML& pt) {
+  TPuntoCoord c = p.posicion;
+  c.Cambia_Datum(-1, kWGS84);
+  // Up to 9 decimals (under a millimetre), so that a point read from a
+  // file of finer positions is written back as it was read.
+  pt.Anyade_Valor("lat", Numero_Decimales_GPX(c.lat, 6, 9), true);
+  pt.Anyade_Valor("lon", Numero_Decimales_GPX(c.lon, 6, 9), true);
+  // A point without an altitude or a time has no such element (an "ele" of
+  // -9999 or a time of year 0 would be read as real values).
+  const std::optional<float> alt = p.Altitud();
+  if (alt && *alt > kAltitudNinguna) pt.Anyade_Valor("ele", Numero_Decimales_GPX(*alt, 1, 3), false);
+  if (p.Tiene_Tiempo()) pt.Anyade_Valor("time", Texto_Hora_GPX(p.Tiempo()), false);
+  if (const TItemXML* leido = p.Leido_GPX()) Funde_Leido_GPX(pt, *leido, TTipoGPX::kPuntoTrack);
 }
 
 void TVolGPS::Lee_Trk_GPX_Por_Puntos(TLectorXML& lector, Pide_Track pide, Fin_Track fin,

@@ -309,7 +309,7 @@ void TPaginaCoordenadas::Altitud_Relieve(Dialog& d) {
   TPuntoCoord p = posicion_;
   const bool leida = sistema_ == 0 ? Lee_UTM(d, p) : sistema_ == 1 ? Lee_Grados(d, p) : Lee_Proyeccion(d, p);
   if (!leida) return;
-  Muestra_Altitud(d, modelo_ != nullptr ? modelo_->Retorna_Altura_DEM(p, TBaliza::kSinAltitud) : TBaliza::kSinAltitud);
+  Muestra_Altitud(d, modelo_ != nullptr ? modelo_->Retorna_Altura_DEM(p).value_or(TBaliza::kSinAltitud) : TBaliza::kSinAltitud);
 }
 
 platform::DialogProc TPaginaCoordenadas::Procedimiento() {

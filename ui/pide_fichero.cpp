@@ -4,6 +4,7 @@
 #include "elements/elemento_gps.h"
 #include "elements/tipos_fichero.h"
 #include "services/config.h"
+#include "services/formatos_fichero.h"
 #include "services/idioma.h"
 #include "ui/file_list.h"
 #include "ui/mensajes.h"
@@ -38,14 +39,15 @@ DString Nombre_Inicial(const DString& nombre) {
   return n;
 }
 
-// The extension a saved file gets when the name chosen has none: the file's own
-// extension, as it is written, when the name is the proposed file's (same folder
-// and title) and the kind chosen lists that extension; else the kind's first
-// extension in lower case.
+// The extension a saved file gets when the name chosen names no format (a dot
+// of its own, as in "2024.05.01", is part of the title): the
+// file's own extension, as it is written, when the name is the proposed file's
+// (same folder and title) and the kind chosen lists that extension; else the
+// kind's first extension in lower case.
 DString Extension_Guardar(const DString& elegido, const DString& propuesto, const TDatosSubtipo* tipo,
                           const DString& por_defecto) {
   const DString propia = ExtensionOf(propuesto.Text());
-  if (tipo != nullptr && !propia.IsEmpty() && FileTitleOf(elegido.Text()) == FileTitleOf(propuesto.Text())) {
+  if (tipo != nullptr && !propia.IsEmpty() && FileNameOf(elegido.Text()) == FileTitleOf(propuesto.Text())) {
     const DString carpeta = DirectoryOf(propuesto.Text());
     const bool misma_carpeta = carpeta.IsEmpty() || carpeta == DirectoryOf(elegido.Text());
     for (int i = 0; misma_carpeta && i < tipo->extensiones.Count(); ++i)
@@ -118,7 +120,14 @@ bool Pide_Fichero(int tipo_dialogo, DString& nombre, int modo, const char* titul
   if (tipo_dialogo == kFicherosDatos) Config().Last_Open_Format.Set(peticion.filterIndex);
   // A file saved again keeps its own name: on this system w.GPX beside w.gpx
   // would be a second file.
-  if (guardar && !extension.IsEmpty()) extension = Extension_Guardar(nombre, original, tipo, extension);
+  // A name saved keeps an extension only when it names a format (a listed
+  // kind's or another the program knows, which the save then answers for);
+  // any other dot is the title's, and the kind chosen names the format.
+  if (guardar && !extension.IsEmpty() && tipos.Busca_Extension(nombre.Text()) < 0 &&
+      Formato_Fichero(nombre.Text()) == nullptr) {
+    extension = Extension_Guardar(nombre, original, tipo, extension);
+    if (!ExtensionOf(nombre.Text()).IsEmpty()) nombre.Append(".");
+  }
   if (!extension.IsEmpty()) AddDefaultExtension(nombre, extension.Text());
   Fija_Ultima_Ruta_Tipo(tipo_dialogo, DirectoryOf(nombre.Text()).Text());
   if (modo == kPideAbrirEnLista && lista != nullptr) lista->Add(nombre);

@@ -179,8 +179,8 @@ class TPolilineaVectorial : public TPolilineaCoords {
   // Inserts after *indice (-2: after the nearest point of the line); indice
   // becomes the new vertex. False when refused or when the point went first
   // or after the old end.
-  bool Inserta_Punto(const TPuntoCoord& posicion, int& indice, int& sub_indice, TElementoGPS* insertar,
-                     DString& error, TProyeccion* proyeccion) override;
+  bool Inserta_Punto(const TPuntoCoord& posicion, std::optional<float> altitud, int& indice, int& sub_indice,
+                     TElementoGPS* insertar, DString& error, TProyeccion* proyeccion) override;
   // Moves vertex v (its kilometre value kept).
   bool Mueve_Vertice(const TPuntoCoord& posicion, int v);
   void Mueve_A(const TPuntoCoord& posicion, int indice) override { Mueve_Vertice(posicion, indice); }

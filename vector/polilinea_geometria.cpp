@@ -375,9 +375,11 @@ bool TPolilineaVectorial::Visible_Escala(const IDCcoord& vista) const {
   return 1.0 / s <= Estilo()->limite_visibilidad;
 }
 
-bool TPolilineaVectorial::Inserta_Punto(const TPuntoCoord& posicion, int& indice, int&, TElementoGPS*, DString& error,
-                                        TProyeccion* proyeccion) {
+bool TPolilineaVectorial::Inserta_Punto(const TPuntoCoord& dado, std::optional<float> altitud, int& indice, int&,
+                                        TElementoGPS*, DString& error, TProyeccion* proyeccion) {
   error.Clear();
+  TPuntoCoord posicion = dado;
+  if (altitud) posicion.altitud = *altitud;
   VectorQ<TPuntoCoord>& puntos = Puntos_Editables();
   if (puntos.Count() == 0) {
     *puntos.AppendNew() = posicion;

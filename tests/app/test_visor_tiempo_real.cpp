@@ -349,7 +349,7 @@ TEST_F(MovingMap, TheElevationModelUnderTheMobileIsLoadedOnce) {
   EXPECT_EQ(v->Indice_Mapas->Num_DEMs(), 1);
   Fija(*v, 500310, 4600300, 1);
   ASSERT_EQ(v->Coleccion_Relieves.Num_Relieves(), 1);
-  EXPECT_NEAR(v->Retorna_Altura_DEM(Utm(500300, 4600300), -1.0), 222.0, 1e-9);
+  EXPECT_NEAR(v->Retorna_Altura_DEM(Utm(500300, 4600300)).value_or(-1.0), 222.0, 1e-9);
   // Loaded, the model stays the only one.
   Fija(*v, 500320, 4600300, 2);
   EXPECT_EQ(v->Coleccion_Relieves.Num_Relieves(), 1);

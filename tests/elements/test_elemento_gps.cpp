@@ -196,7 +196,7 @@ TEST(ElementoGPS, BaseAnswers) {
   DString error("x");
   int i = 0, j = 0;
   const TPuntoCoord p;
-  EXPECT_FALSE(e.Inserta_Punto(p, i, j, nullptr, error, nullptr));
+  EXPECT_FALSE(e.Inserta_Punto(p, std::nullopt, i, j, nullptr, error, nullptr));
   EXPECT_TRUE(error.IsEmpty());
   TLimitesVista sin_caja;
   EXPECT_FALSE(e.Anyade_Limites_Vista(sin_caja, 0));

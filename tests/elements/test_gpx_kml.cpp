@@ -1,6 +1,7 @@
 // The GPX root, metadata and time text, and KMZ containers.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,9 +123,7 @@ TEST(MetadataGPX, RootAndMetadataPassTheSchema) {
   REQUIRE_SHARED_TESTDATA();
   REQUIRE_TOOL("xmllint");
   const std::string path = elemtest::Temporal("meta.gpx");
-  DString error;
-  TLectorXML writer;
-  ASSERT_TRUE(writer.Guarda_Fichero(path.c_str(), gpx, error));
+  ASSERT_TRUE(std::ofstream(path, std::ios::binary) << doc);
   int status = -1;
   const std::string out = elemtest::Ejecuta("xmllint --noout --schema '" + testenv::SharedTestdata() +
                                                 "gpx-schema/gpx11.xsd' '" + path + "' 2>&1",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <new>
 #include <random>
@@ -272,9 +273,11 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
     e->Anyade_Valor("cmt", t.written, false);
   }
   const std::string path = Temporal("round.xml");
+  std::string doc;
+  TLectorXML::Escribe_Documento(root, doc);
+  ASSERT_TRUE(std::ofstream(path, std::ios::binary) << doc);
   DString error;
   TLectorXML writer;
-  ASSERT_TRUE(writer.Guarda_Fichero(path.c_str(), root, error)) << error.Text();
   if (!elemtest::HayHerramienta("xmllint") && testenv::UnderCi()) ADD_FAILURE() << "xmllint not installed";
   if (elemtest::HayHerramienta("xmllint")) {
     int status = -1;
@@ -290,9 +293,9 @@ TEST(LectorXML, WriteAndReadBackKeepEveryText) {
     EXPECT_STREQ(back.Hijo(i).Busca_Hijo("cmt")->texto.Text(), texts[i].read.Text()) << i;
   }
   // A second write of what was read gives the same bytes.
-  const std::string again = Temporal("round2.xml");
-  ASSERT_TRUE(writer.Guarda_Fichero(again.c_str(), back, error));
-  EXPECT_EQ(elemtest::LeeBytes(path), elemtest::LeeBytes(again));
+  std::string again;
+  TLectorXML::Escribe_Documento(back, again);
+  EXPECT_EQ(elemtest::LeeBytes(path), again);
 }
 
 // A control character, which XML 1.0 forbids even as a reference, read from
@@ -307,9 +310,8 @@ TEST(LectorXML, AControlCharacterGoesBackAsTheReferenceItCameAs) {
   ASSERT_TRUE(lector.Lee_Fichero(path.c_str(), root, error)) << error.Text();
   EXPECT_STREQ(root.Busca_Hijo("h")->texto.Text(), "A\x1C" "B");
   EXPECT_STREQ(root.Busca_Hijo("b")->texto.Text(), "A\x1C" "B\x1F");
-  const std::string escrito = Temporal("control2.xml");
-  ASSERT_TRUE(lector.Guarda_Fichero(escrito.c_str(), root, error)) << error.Text();
-  const std::string texto = elemtest::LeeBytes(escrito);
+  std::string texto;
+  TLectorXML::Escribe_Documento(root, texto);
   EXPECT_NE(texto.find("<a h=\"A&#x1C;B\">"), std::string::npos) << texto;
   EXPECT_NE(texto.find("<b>A&#x1C;B&#x1F;</b>"), std::string::npos) << texto;
 }
@@ -337,9 +339,6 @@ TEST(LectorXML, FileErrorsAndCancel) {
   const DString missing = (testenv::ScratchDir() + "missing.gpx").c_str();
   EXPECT_FALSE(reader.Lee_Fichero(missing, root, error));
   EXPECT_GE(error.FindText(missing.Text()), 0);
-  const DString nofolder = (testenv::ScratchDir() + "no/such/dir.gpx").c_str();
-  EXPECT_FALSE(reader.Guarda_Fichero(nofolder, root, error));
-  EXPECT_GE(error.FindText(nofolder.Text()), 0);
 
   // A cancelled parent reaches the reader through its child range.
   const std::string path = Temporal("big.xml");

@@ -584,7 +584,7 @@ TEST_F(FicherosTrackTest, EveryGpxWrittenPassesTheSchema) {
   for (TBalizas* s : {&set_vacio, &set}) {
     ficheros.push_back(Temporal(s == &set ? "set.gpx" : "set_vacio.gpx"));
     s->Pon_Nombre(ficheros.back().c_str());
-    ASSERT_TRUE(s->Guarda_GPX(error)) << error.Text();
+    ASSERT_TRUE(s->Guarda_GPX(error, nullptr)) << error.Text();
   }
   for (const std::string& f : ficheros) EXPECT_TRUE(testenv::GpxValido(f));
 }

@@ -201,13 +201,16 @@ class GuardaBalizas : public uitest::VentanaPrincipalPrueba {
 // set saved by "I|406" (the browser proposes the file, OK), then by the menu's
 // 406 without a browser: each save writes the file whole, its routes or its
 // track as they were, and the .BAK of the second save still has them too.
-// Closing the waypoint files then asks nothing.
+// Closing the waypoint files then asks nothing. A name with dots of its own
+// ("2024.05.01.gpx") is proposed without its extension and saved as it was
+// named, nothing written beside it.
 TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
   struct Caso {
     const char* nombre;
     std::string texto;
   };
-  for (const Caso& c : {Caso{"rutas.gpx", Gpx_Rutas()}, Caso{"track.gpx", Gpx_Track()}}) {
+  for (const Caso& c : {Caso{"rutas.gpx", Gpx_Rutas()}, Caso{"track.gpx", Gpx_Track()},
+                        Caso{"2024.05.01.gpx", Gpx_Track()}}) {
     SCOPED_TRACE(c.nombre);
     const std::string fichero = Carpeta("mixto") + c.nombre;
     std::ofstream(fichero) << c.texto;
@@ -239,6 +242,10 @@ TEST_F(GuardaBalizas, SavingWaypointsIntoAGpxOfRoutesOrATrackWritesThemBack) {
     EXPECT_EQ(Lee_Gpsbabel(fichero), esperada);
     EXPECT_EQ(Lee_Gpsbabel(fichero + ".BAK"), antes);
     EXPECT_TRUE(testenv::GpxValido(fichero));
+    std::vector<std::string> hay;
+    for (const auto& f : fs::directory_iterator(fs::path(fichero).parent_path())) hay.push_back(f.path().filename());
+    std::sort(hay.begin(), hay.end());
+    EXPECT_EQ(hay, (std::vector<std::string>{c.nombre, std::string(c.nombre) + ".BAK"}));
 
     cajas_.textos.clear();
     principal_->Comando(414, DString());  // close every waypoint file
@@ -765,13 +772,13 @@ std::string XPath(const std::string& fichero, const std::string& camino) {
   return v;
 }
 
-// A receiver's GPX file of waypoints (one without a symbol), a route whose
+// A receiver's GPX file of metadata, waypoints (one without a symbol), a route whose
 // points have none, an empty track ("ACTIVE LOG"), a track whose second
 // segment is empty, and comments, spanning 30 N 20 W to 45.5 N 10.55 E; and a
 // file whose waypoint's name holds a control character as a reference. Each
 // handed over by "D|", a waypoint moved by "P|" and written by Save all (502):
 // the empty track and segment, the comments and every symbol stay as they
-// were (none added), the bounds hold every point (xmllint reads them), the
+// were (none added), the metadata's bounds hold every point (xmllint reads them), the
 // name goes back as it came, and the first file is valid GPX 1.1. Before, the
 // empty track and segment and the comments went, "Waypoint" was added as the
 // symbol of each point, the bounds left points out and the name was "A?B".
@@ -780,6 +787,7 @@ TEST_F(GuardaBalizas, ASaveKeepsWhatTheFileHeldAndAddsNothing) {
   const std::string carpeta = Carpeta("receptor"), fichero = carpeta + "log.gpx", control = carpeta + "control.gpx";
   std::ofstream(fichero) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Logged on the hill -->\n"
                             "<gpx version=\"1.1\" creator=\"receiver\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "  <metadata><name>Hill</name></metadata>\n"
                             "  <!-- waypoints first -->\n"
                             "  <wpt lat=\"45.5\" lon=\"10.5\"><name>North</name></wpt>\n"
                             "  <wpt lat=\"45.2\" lon=\"10.6\"><name>Plain</name><cmt>no symbol</cmt></wpt>\n"
@@ -992,6 +1000,57 @@ TEST_F(GuardaBalizas, SaveAsAnotherGpxKeepsTheRoutesAndTracksOwnNames) {
   EXPECT_EQ(testenv::FileText(fichero), tour);
 }
 
+// Without an elevation model, route points made by taps have no altitude: in
+// a new route (803, two taps) saved as a GPX file by Save route as... (866),
+// and added by a tap to a route of the user's GPX file (its Edit, 850) saved
+// by Save all (502). Neither file holds an "ele"; both are valid GPX.
+TEST_F(GuardaBalizas, RoutePointsMadeByTapsAreSavedWithoutAnAltitude) {
+  const std::string carpeta = Carpeta("ruta_tocada"), fichero = carpeta + "tour.gpx";
+  std::ofstream(fichero) << Gpx_Rutas();
+  auto toca = [&](int x, int y) {
+    const platform::Point p = windows_.ClientToScreen(principal_->Mapa().Ventana(), {x, y});
+    windows_.InjectStylus(platform::InputKind::kStylusDown, p.x, p.y);
+    windows_.InjectStylus(platform::InputKind::kStylusUp, p.x, p.y);
+    Settle();
+  };
+  principal_->Comando(803, DString());
+  Settle();
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 1);
+  TRuta* nueva = visor_->Coleccion_Rutas.Ruta(0);
+  toca(200, 200);
+  toca(260, 240);
+  ASSERT_EQ(nueva->Num_Balizas(), 2);
+  {
+    guitest::DialogScript guion;
+    guion.Act(kNavegador, [&](platform::Dialog& d) {
+      d.SetItemText(kNombre, (carpeta + "nueva.gpx").c_str());
+      d.Press(platform::kIdOk);
+    });
+    EXPECT_EQ(visor_->Accion_Elemento(866, nueva, 0), 1);
+  }
+  visor_->Termina_Edicion_Puntos();
+
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(visor_->Coleccion_Rutas.Num_Rutas(), 4);
+  TRuta* r1 = visor_->Coleccion_Rutas.Ruta(2);
+  ASSERT_EQ(r1->Nombre(), DString("R1"));
+  EXPECT_EQ(visor_->Accion_Elemento(850, r1, 0), 1);
+  toca(220, 180);
+  ASSERT_EQ(r1->Num_Balizas(), 37);
+  {
+    guitest::DialogScript guion;
+    Propone(guion, "tour");
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  for (const std::string& f : {carpeta + "nueva.gpx", fichero}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(testenv::GpxValido(f));
+    EXPECT_EQ(XPath(f, "count(//*[local-name()='rtept'])"), f == fichero ? "109" : "2");
+    EXPECT_EQ(XPath(f, "count(//*[local-name()='ele'])"), "0");
+  }
+}
+
 // A GPX 1.1 file of one track of 40 points written by another program with
 // 7 to 9 decimals and altitudes to the centimetre, a point of it with an
 // extension (kept as read) and the others plain.
@@ -1119,8 +1178,8 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 }  // namespace
 
 // The session ends under the program (what a termination signal and the
-// display's loss both run) with edits in a GPX file of waypoints and routes: a
-// waypoint added, a route point deleted. The user's file stays as it was, the
+// display's loss both run) with edits in a GPX file of waypoints, routes and
+// an empty track: a waypoint added, a route point deleted. The user's file stays as it was, the
 // copies name it, and the workspace is written as at an exit, listing the
 // file. At the next start the workspace opens the file as it is and the offer
 // names the file and the route; a question ended unanswered
@@ -1128,12 +1187,12 @@ TEST_F(GuardaBalizas, ATrackOfAGpxOfSeveralKindsIsRenamedOrClosedInsideItsFile) 
 // the edits back in the user's file's place, its other routes opened with it,
 // the route by its name; Save waypoints (406) asks for the file, proposing the
 // user's own, and writes it whole (gpsbabel), valid GPX 1.0 as it was, the
-// route's points without a symbol added; the set and the route, both in the
+// route's points without a symbol added, the empty track kept; the set and the route, both in the
 // file as they stand, are saved and their copies go. Save all (502) then asks
 // nothing, and the next end keeps no copy.
 TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   const std::string fichero = Carpeta("recuperado") + "tour.gpx";
-  std::ofstream(fichero) << Gpx_Rutas();
+  std::ofstream(fichero) << Cambia(Gpx_Rutas(), "</gpx>", "<trk><name>ACTIVE LOG</name></trk>\n</gpx>");
   const std::string original = testenv::FileText(fichero);
   Lectura esperada = Lee_Gpsbabel(fichero);
   ASSERT_EQ(esperada.rutas, (std::vector<std::string>{"R0/36", "R1/36", "R2/36"}));
@@ -1200,6 +1259,7 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_TRUE(testenv::GpxValido(fichero));
   EXPECT_EQ(Version_Gpx(fichero), "1.0");
   EXPECT_EQ(XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
+  EXPECT_EQ(XPath(fichero, "string(//*[local-name()='trk']/*[local-name()='name'])"), "ACTIVE LOG");
   // The file holds the route as it stands too: it is saved, its copy goes.
   TRuta* recuperada = nullptr;
   for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)

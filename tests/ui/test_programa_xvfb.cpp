@@ -40,7 +40,6 @@
 #include <map>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -998,10 +997,8 @@ TEST_F(ProgramaXvfb, SaveAllWritesOnlyTheChangedFileWithAllItHeld) {
     const std::string de = std::string("<wpt lat=\"") + (i == 0 ? "57.70" : "57.60") + "\" lon=\"11.90\">";
     ASSERT_NE(esperada.find(de), std::string::npos);
     esperada.replace(esperada.find(de), de.size(), "<wpt lat=\"57.65000000\" lon=\"11.95000000\">");
-    // The file had no metadata: the edited file's is the program's (its time and bounds).
-    const std::regex metadata("<metadata>.*</metadata>");
-    EXPECT_TRUE(std::regex_search(guardada, metadata)) << guardada;
-    EXPECT_EQ(std::regex_replace(guardada, metadata, ""), esperada);
+    // The file had no metadata: the save adds none.
+    EXPECT_EQ(guardada, esperada);
     EXPECT_TRUE(testenv::GpxValido(ficheros[i]));
   }
   EXPECT_EQ(escritos, 1);

@@ -323,17 +323,17 @@ TEST_F(Geometria, InsertingAnswersAsTheEditorExpects) {
   TPolilineaVectorial p;
   int i = -1, sub = 0;
   DString error;
-  EXPECT_TRUE(p.Inserta_Punto(PosPlana(0, 0), i, sub, nullptr, error, &utm_));
+  EXPECT_TRUE(p.Inserta_Punto(PosPlana(0, 0), std::nullopt, i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 0);
   p.Inserta_Punto(PosPlana(1000, 0));
   // Index -1 puts the point first and answers false.
   i = -1;
-  EXPECT_FALSE(p.Inserta_Punto(PosPlana(-1000, 0), i, sub, nullptr, error, &utm_));
+  EXPECT_FALSE(p.Inserta_Punto(PosPlana(-1000, 0), std::nullopt, i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 0);
   EXPECT_LT(p.Punto(0).lon, p.Punto(1).lon);
   // -2: after the nearest point of the line.
   i = -2;
-  EXPECT_TRUE(p.Inserta_Punto(PosPlana(500, 10), i, sub, nullptr, error, &utm_));
+  EXPECT_TRUE(p.Inserta_Punto(PosPlana(500, 10), std::nullopt, i, sub, nullptr, error, &utm_));
   EXPECT_EQ(i, 2);
   EXPECT_EQ(p.Num_Puntos(), 4);
   // An area of two points is kept closed.
@@ -341,14 +341,14 @@ TEST_F(Geometria, InsertingAnswersAsTheEditorExpects) {
   a.tipo = kPolArea;
   a.Inserta_Punto(PosPlana(0, 0));
   i = 0;
-  a.Inserta_Punto(PosPlana(0, 100), i, sub, nullptr, error, &utm_);
+  a.Inserta_Punto(PosPlana(0, 100), std::nullopt, i, sub, nullptr, error, &utm_);
   EXPECT_EQ(a.Num_Puntos(), 3);
   // A point feature takes one point only.
   TPolilineaVectorial f;
   f.tipo = kPolPunto;
   f.Inserta_Punto(PosPlana(0, 0));
   i = 0;
-  EXPECT_FALSE(f.Inserta_Punto(PosPlana(1, 1), i, sub, nullptr, error, &utm_));
+  EXPECT_FALSE(f.Inserta_Punto(PosPlana(1, 1), std::nullopt, i, sub, nullptr, error, &utm_));
 }
 
 TEST_F(Geometria, ViewExtentTakesTheProjectedPoints) {
