@@ -52,7 +52,13 @@ bool Lee_KMZ(const DString& path, TLectorXML& reader, TItemXML& root, DString& e
 
 }  // namespace
 
+bool Texto_Libre_GPX(const TItemXML& documento, const TItemXML& elemento) {
+  return documento.nombre == "gpx" &&
+         (elemento.nombre == "name" || elemento.nombre == "cmt" || elemento.nombre == "desc");
+}
+
 bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& root, DString& error) {
+  reader.Pon_Texto_Literal(Texto_Libre_GPX);
   const bool leido = HasExtension(path.Text(), "kmz") ? Lee_KMZ(path, reader, root, error)
                                                        : reader.Lee_Fichero(path, root, error);
   // A cancel is told as every cancelled operation tells it, wherever it was heard.

@@ -13,5 +13,9 @@
 // bound or damaged, or one the XML reader refuses, with its reason.
 bool Lee_Arbol_GPX_KML(const DString& path, TItemXML& root, DString& error,
                        TMonitorProc* monitor = nullptr, TLectorXML::Consumidor consumidor = nullptr);
-// The same through a reader the caller has set up (its consumers).
+// The same through a reader the caller has set up (its consumers). Both keep
+// the free texts of a GPX document as written (Texto_Libre_GPX).
 bool Lee_Con_Lector_GPX_KML(const DString& path, TLectorXML& reader, TItemXML& root, DString& error);
+// A GPX document's names, comments and descriptions, whose blanks are the
+// user's: read as written, a save writes them back unchanged.
+bool Texto_Libre_GPX(const TItemXML& documento, const TItemXML& elemento);

@@ -335,6 +335,7 @@ class Parser {
   }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
+  void Pon_Texto_Literal(const TLectorXML::Texto_Literal* literal) { literal_ = literal; }
 
   // The prolog (declaration, comments, DOCTYPE, processing instructions), then
   // the document element into root.
@@ -595,32 +596,60 @@ class Parser {
   // Element text from its first character up to '<' (left unread); runs of white
   // space become one blank, and the one before the '<' none (the file's layout, as
   // the one after the start tag).
-  bool ReadText(DString& out) {
+  // With `literal`, the same text as written (its white space as it stands) is
+  // appended there too.
+  bool ReadText(DString& out, std::string* literal = nullptr) {
     text_.clear();
     const bool utf8 = utf8_;
     int bits = 0;
     size_t tras_blanco = std::string::npos;  // the text's size after its last run of white space
     for (;;) {
+      size_t desde = text_.size();
       s_.TakeWhile(
           [utf8, &bits](int c) {
             bits |= c;
             return PlainText(c, utf8);
           },
           text_);
+      if (literal != nullptr) literal->append(text_, desde);
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF");
       if (c == '<') break;
       s_.Get();
       if (IsSpace(c)) {
         text_.push_back(' ');
-        SkipSpace();
+        if (literal != nullptr) {
+          literal->push_back(static_cast<char>(c));
+          s_.TakeWhile([](int k) { return IsSpace(k); }, *literal);
+          literal_difiere_ = true;
+        } else {
+          SkipSpace();
+        }
         tras_blanco = text_.size();
         continue;
       }
+      desde = text_.size();
       AddChar(c);
+      if (literal != nullptr) literal->append(text_, desde);
     }
+    if (literal != nullptr) literal_bits_ = bits;
     if (tras_blanco == text_.size()) text_.pop_back();
     return Give(out, bits);
+  }
+
+  // The element just ended keeps its text as written, when that was its whole
+  // content, it holds white space, and the reader's option asks so; only white
+  // space that starts or ends it over a line break goes (the file's layout).
+  bool KeepLiteral(const TItemXML& top, TItemXML& cur) {
+    if (literal_de_ != &cur || !literal_difiere_ || !(*literal_)(top, cur)) return true;
+    std::string& t = texto_literal_;
+    const auto salto = [](char c) { return c == '\n' || c == '\r'; };
+    const size_t fin = t.find_last_not_of(" \t\n\r") + 1;  // 0 when all of it is white space
+    if (std::any_of(t.begin() + static_cast<std::ptrdiff_t>(fin), t.end(), salto)) t.erase(fin);
+    const size_t inicio = std::min(t.find_first_not_of(" \t\n\r"), t.size());
+    if (std::any_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(inicio), salto)) t.erase(0, inicio);
+    text_.swap(t);
+    return Give(cur.texto, literal_bits_);
   }
 
   // After "<![": a CDATA section, kept as written (only decoded into UTF-8).
@@ -731,15 +760,23 @@ class Parser {
     while (!open.empty()) {
       if (detenido_ != nullptr && *detenido_) return Fail(TLectorXML::kDetenido) || discard();
       TItemXML* cur = open.back();
-      SkipSpace();
+      const bool entero = literal_de_ == cur;  // nothing but its text seen since its start tag
+      if (entero) {
+        const size_t antes = texto_literal_.size();
+        s_.TakeWhile([](int k) { return IsSpace(k); }, texto_literal_);
+        if (texto_literal_.size() != antes) literal_difiere_ = true;
+      } else {
+        SkipSpace();
+      }
       const int c = s_.Peek();
       if (c < 0) return Fail("EOF") || discard();
       if (c != '<') {
-        if (!ReadText(cur->texto)) return discard();
+        if (!ReadText(cur->texto, entero ? &texto_literal_ : nullptr)) return discard();
         continue;
       }
       s_.Get();
       const int next = s_.Peek();
+      if (next != '/') literal_de_ = nullptr;
       if (next == '/') {
         s_.Get();
         SkipSpace();
@@ -750,6 +787,8 @@ class Parser {
         SkipSpace();
         if (s_.Peek() != '>') return Fail(s_.Peek() < 0 ? "EOF" : "Err5") || discard();
         s_.Get();
+        if (!KeepLiteral(top, *cur)) return discard();
+        literal_de_ = nullptr;
         open.pop_back();
         if (!open.empty()) Attach(open, cur);
       } else if (next == '!') {
@@ -774,8 +813,17 @@ class Parser {
         std::unique_ptr<TItemXML> child(NewNode());
         child->atributo = 0;
         if (!StartTag(*child, closed)) return discard();
-        if (closed) Attach(open, child.release());
-        else open.push_back(child.release());
+        if (closed) {
+          Attach(open, child.release());
+        } else {
+          open.push_back(child.release());
+          if (literal_ != nullptr) {
+            literal_de_ = open.back();
+            texto_literal_.clear();
+            literal_difiere_ = false;
+            literal_bits_ = 0;
+          }
+        }
       }
     }
     return true;
@@ -788,6 +836,13 @@ class Parser {
   const TLectorXML::Consumidor_Interior* interior_;
   long long* posicion_;
   const bool* detenido_;
+  const TLectorXML::Texto_Literal* literal_ = nullptr;
+  // The element whose text is gathered as written too (null: none), that text,
+  // whether it differs from the text read, and its bytes or'ed.
+  const TItemXML* literal_de_ = nullptr;
+  std::string texto_literal_;
+  bool literal_difiere_ = false;
+  int literal_bits_ = 0;
   // Nodes of consumed children, for reuse.
   std::vector<TItemXML*> libres_;
   // The document is UTF-8; else its single-byte code page's table.
@@ -983,6 +1038,7 @@ bool TLectorXML::Lee_Origen(const Origen& pull, TItemXML& root, DString& error, 
   ChunkSource src(pull, monitor_);
   Parser<ChunkSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr,
                              interior_ ? &interior_ : nullptr, &posicion_, &detenido_);
+  if (literal_) parser.Pon_Texto_Literal(&literal_);
   // A tree larger than memory is a refused file, not the end of the program.
   try {
     const bool ok = parser.Document(root);
@@ -1000,6 +1056,7 @@ bool TLectorXML::Lee_Memoria(const char* data, size_t n, TItemXML& root, DString
   detenido_ = false;
   Parser<MemSource> parser(src, monitor_, error, consumidor_ ? &consumidor_ : nullptr, interior_ ? &interior_ : nullptr,
                            nullptr, &detenido_);
+  if (literal_) parser.Pon_Texto_Literal(&literal_);
   try {
     const bool ok = parser.Document(root);
     if (!ok) Explica_Final(src, error);

@@ -16,7 +16,8 @@
 //
 // Element text: leading white space is skipped and every run of white space
 // becomes one blank (so text may end in one blank); when text is interrupted by a
-// child element or a CDATA section, only the last piece is kept. Attribute values
+// child element or a CDATA section, only the last piece is kept (an element the
+// reader's Texto_Literal names keeps its whole text as written). Attribute values
 // are decoded like element text, but each white-space character becomes one blank.
 // Elements read get the attribute flag 0, so a tree read writes back the same.
 //
@@ -81,9 +82,18 @@ class TLectorXML {
   // kept. A long track is so read point by point.
   using Consumidor_Interior = std::function<bool(const std::vector<TItemXML*>& ancestros, const TItemXML& hijo)>;
 
+  // Tells, given the document element and an element below it whose content
+  // was its text alone, whether that text is kept as written (free text a
+  // format keeps as it stands) instead of by the rule above: its white space
+  // as it stands, but for a run that starts or ends it over a line break (the
+  // file's layout).
+  // Asked only for a text that holds white space.
+  using Texto_Literal = std::function<bool(const TItemXML& documento, const TItemXML& elemento)>;
+
   explicit TLectorXML(TMonitorProc* monitor = nullptr) : monitor_(monitor) {}
   void Pon_Consumidor(Consumidor consumidor) { consumidor_ = std::move(consumidor); }
   void Pon_Consumidor_Interior(Consumidor_Interior consumidor) { interior_ = std::move(consumidor); }
+  void Pon_Texto_Literal(Texto_Literal literal) { literal_ = std::move(literal); }
   // While a consumer runs: the bytes of the document read so far (the element
   // it is given ends there), and the file's size (-1 when not read from a file);
   // readers estimate from them how many elements the file holds.
@@ -120,6 +130,7 @@ class TLectorXML {
   TMonitorProc* monitor_;
   Consumidor consumidor_;
   Consumidor_Interior interior_;
+  Texto_Literal literal_;
   long long posicion_ = 0;
   long long tamanyo_ = -1;
   bool detenido_ = false;

@@ -13,6 +13,7 @@
 #include "elements/gpx_conservado.h"
 #include "elements/gpx_kml.h"
 #include "elements/item_xml.h"
+#include "elements/kmz.h"
 #include "elements/lector_xml.h"
 #include "elements/salida_gpx.h"
 #include "tracks/vol_gps.h"
@@ -155,6 +156,7 @@ bool TVolGPS::Lee_GPX_Fichero(const char* fichero, DString& error) {
   bool vacio = false;
   DString nombre_vacio, descripcion_vacia;
   TLectorXML lector;
+  lector.Pon_Texto_Literal(Texto_Libre_GPX);
   Lee_Trk_GPX_Por_Puntos(
       lector, [&]() { return leido ? nullptr : this; },
       [&](TVolGPS* track, const TItemXML& trk) {

@@ -145,6 +145,20 @@ class GuardaGpx : public uitest::VentanaPrincipalPrueba {
     for (int i = 0; i < visor_->Coleccion_Tracks.Num_Tracks(); ++i) de(visor_->Coleccion_Tracks.Track(i));
     return out;
   }
+  // Save all (502), a browser it opens answered OK.
+  void Guarda_Todo() {
+    guitest::DialogScript guion;
+    guion.Act(156, [](platform::Dialog& d) { d.Press(platform::kIdOk); });
+    principal_->Comando(502, DString());
+    Settle();
+  }
+  // What xmllint's XPath `camino` gives in `fichero`, its last line break put aside.
+  static std::string XPath(const std::string& fichero, const std::string& camino) {
+    std::string v;
+    EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << camino;
+    if (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  }
   void Cierra_Todo() {
     for (int cierra : {414, 709, 806}) principal_->Comando(cierra, DString());
     Settle();
@@ -314,22 +328,54 @@ TEST_F(GuardaGpx, ASaveAddsNothingTheFileDidNotHold) {
                             "<trkpt lat=\"45.2\" lon=\"7.2\"/></trkseg></trk>\n</gpx>\n";
   ASSERT_EQ(Peticion("D|" + fichero), "A|");
   ASSERT_EQ(Peticion("P|W1,7.05,45.05,0"), "A|");
-  {
-    guitest::DialogScript guion;
-    guion.Act(156, [](platform::Dialog& d) { d.Press(platform::kIdOk); });
-    principal_->Comando(502, DString());
-    Settle();
-  }
-  const auto xpath = [&](const std::string& camino) {
-    std::string v;
-    EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << camino;
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
-  };
+  Guarda_Todo();
+  const auto xpath = [&](const std::string& camino) { return XPath(fichero, camino); };
   EXPECT_EQ(xpath("string(//*[local-name()='wpt'][1]/@lat)"), "45.05000000");
   EXPECT_EQ(xpath("count(//*[local-name()='metadata'])"), "0");
   EXPECT_EQ(xpath("count(//*[local-name()='trk']/*[local-name()='name'])"), "0");
   EXPECT_EQ(xpath("count(//*[local-name()='trkpt'])"), "3");
+  EXPECT_TRUE(testenv::GpxValido(fichero));
+}
+
+// A GPX 1.1 file whose names, comments and descriptions have blanks of their
+// own (outer, doubled, a line break), handed over by "D|": a waypoint moved by
+// "P|" and Save all (502) write every one of those texts back as it was, the
+// waypoint's, the route's and the track's.
+TEST_F(GuardaGpx, FreeTextsKeepTheirBlanksThroughASave) {
+  if (!testenv::HaveTool("xmllint")) MISSING_REFERENCE() << "xmllint not installed";
+  const std::string carpeta = testenv::ScratchDir() + "gpx_blancos/", fichero = carpeta + "blancos.gpx";
+  fs::remove_all(carpeta);
+  fs::create_directories(carpeta);
+  struct Texto {
+    const char* elemento;  // the first of its kind below the document element
+    const char* campo;
+    const char* texto;
+  };
+  const Texto textos[] = {
+      {"wpt", "name", "  Summit  Peak  "},   {"wpt", "cmt", " cairn"},
+      {"wpt", "desc", "north side\n  then east "}, {"rte", "name", " Ridge   route"},
+      {"trk", "name", "Walk "},              {"trk", "desc", "\talong the river"},
+  };
+  const auto texto = [&](int i) { return std::string(textos[i].texto); };
+  std::ofstream(fichero) << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "<wpt lat=\"45.1\" lon=\"7.1\"><name>" + texto(0) + "</name><cmt>" + texto(1) +
+                                "</cmt><desc>" + texto(2) + "</desc></wpt>\n"
+                            "<wpt lat=\"45.2\" lon=\"7.2\"><name>W2</name></wpt>\n"
+                            "<rte><name>" + texto(3) + "</name><rtept lat=\"45.1\" lon=\"7.1\"/>"
+                            "<rtept lat=\"45.2\" lon=\"7.2\"/></rte>\n"
+                            "<trk><name>" + texto(4) + "</name><desc>" + texto(5) + "</desc><trkseg>"
+                            "<trkpt lat=\"45.1\" lon=\"7.1\"/><trkpt lat=\"45.15\" lon=\"7.15\"/>"
+                            "<trkpt lat=\"45.2\" lon=\"7.2\"/></trkseg></trk>\n</gpx>\n";
+  ASSERT_EQ(Peticion("D|" + fichero), "A|");
+  ASSERT_EQ(Peticion("P|W2,7.25,45.25,0"), "A|");
+  Guarda_Todo();
+  EXPECT_EQ(XPath(fichero, "string(//*[local-name()='wpt'][2]/@lat)"), "45.25000000");
+  for (int i = 0; i < static_cast<int>(std::size(textos)); ++i) {
+    const std::string camino = std::string("/*[local-name()='gpx']/*[local-name()='") + textos[i].elemento +
+                               "'][1]/*[local-name()='" + textos[i].campo + "']";
+    EXPECT_EQ(XPath(fichero, "concat('[', string(" + camino + "), ']')"), "[" + texto(i) + "]") << camino;
+  }
   EXPECT_TRUE(testenv::GpxValido(fichero));
 }
 
