@@ -41,7 +41,7 @@ void Traza(const char* texto) { ProgramLog().Write(texto, true); }
 }  // namespace
 
 int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error,
-                                           int plazo_ms) const {
+                                           int plazo_ms, const TCancelacion* cancel) const {
   TLectorNMEA& lector = puerto.lector_nmea;
   marca = 0;
   const int ajuste = Config().Comm_NNEA_Timeout.Value();
@@ -51,6 +51,10 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
   char buf[kLectura];
   const auto completa = [&] { return lector.Fin_De_Linea() >= 0 && lector.Pendiente().find('$') != std::string_view::npos; };
   while (!completa() && usado < presupuesto) {
+    if (cancel != nullptr && cancel->load() != 0) {
+      error = TErrorPr(TErrorPr::kFailed, LanguageText("Comunicaciones", 8).Text());
+      return -1;
+    }
     const uint64_t t0 = platform::MonotonicMillis();
     const int n = puerto.ReadAvailable(plazo, buf, kLectura, false);
     if (n < 0) {
@@ -82,8 +86,8 @@ int TProtocolo_Terminal::Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint
 }
 
 int TProtocolo_Terminal::Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
-                                           TErrorPr& error) const {
-  const int fin = Espera_Linea_NMEA(puerto, espera, marca, error);
+                                           TErrorPr& error, const TCancelacion* cancel) const {
+  const int fin = Espera_Linea_NMEA(puerto, espera, marca, error, -1, cancel);
   if (fin < 0) return -1;
   puerto.lector_nmea.Extrae_Linea(linea);
   return fin;
@@ -227,7 +231,8 @@ void TProtocoloNMEA::Identifica(TEventoGPS*, DString& identificacion, TPuertoCom
     std::string linea;
     uint32_t marca = 0;
     TErrorPr error;
-    if (Recibe_Linea_NMEA(puerto, linea, true, marca, error) < 0 || linea.empty()) LanzaError(error);
+    // A search that waits here on a silent device hears its cancel between reads.
+    if (Recibe_Linea_NMEA(puerto, linea, true, marca, error, &cancel) < 0 || linea.empty()) LanzaError(error);
     TSentenciaNMEA s;
     if (!s.Lee(linea.c_str(), error)) LanzaError(error);
     const TTipoSentencia* tipo = Busca_Tipo_Sentencia(s);

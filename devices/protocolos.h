@@ -160,12 +160,14 @@ class TProtocolo_Terminal : public TProtocolo {
   // most 100 bytes (100 ms each with `espera`, one 1 ms read without) within the
   // setting "Comm_NNEA_Timeout" (or `plazo_ms` when shorter and not negative); with
   // `espera` the wait restarts while bytes trickle in and fewer than 100 are pending.
+  // A set `cancel` ends the wait between two reads ("Comunicaciones" 8).
   // The line end's position, or -1 (with `espera`, `error` says why). `marca` gets
   // the milliseconds the reads took.
-  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error, int plazo_ms = -1) const;
+  int Espera_Linea_NMEA(TPuertoCom& puerto, bool espera, uint32_t& marca, TErrorPr& error, int plazo_ms = -1,
+                        const TCancelacion* cancel = nullptr) const;
   // Espera_Linea_NMEA, then the line (line end included) cut off the pending input.
-  int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca,
-                        TErrorPr& error) const;
+  int Recibe_Linea_NMEA(TPuertoCom& puerto, std::string& linea, bool espera, uint32_t& marca, TErrorPr& error,
+                        const TCancelacion* cancel = nullptr) const;
 
   // The connect wait: nothing for the orders that only send (1, 3, 6, 15); else
   // waits in 300 ms reads (DTR raised; a pseudo-terminal's refusal does not matter)
