@@ -2,6 +2,7 @@
 // the one that answered.
 #include <algorithm>
 
+#include "devices/datos_gps_actual.h"
 #include "devices/evento_gps.h"
 #include "devices/lista_protocolos.h"
 #include "devices/orden_gps.h"
