@@ -424,6 +424,15 @@ class HiloNMEAEnlace : public HiloTiempoReal {
     });
   }
 
+  // Lets `n` reconnect intervals pass on the program's clock; false if the
+  // source ended meanwhile.
+  bool Espera_Intervalos(const TThreadTiempoReal& hilo, uint64_t n) {
+    const uint64_t desde = reloj_.MonotonicMillis();
+    const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
+    return testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - desde >= n * intervalo; }) &&
+           !hilo.Terminado();
+  }
+
   // The NMEA protocol, counting the reads the source asks of it.
   class NMEAContado : public TProtocoloNMEA {
    public:
@@ -499,10 +508,7 @@ TEST_F(HiloNMEAEnlace, AReceiverPluggedInAfterTheStartIsReadWithinTheReconnectIn
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
   hilo.Inicia(sumidero);
   // Two reconnect intervals pass on the program's clock with nothing to open.
-  const uint64_t inicio = reloj_.MonotonicMillis();
-  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 2 * intervalo; }));
-  ASSERT_FALSE(hilo.Terminado());
+  ASSERT_TRUE(Espera_Intervalos(hilo, 2));
   // No device to open: shown as a source whose data stopped, not one connecting.
   EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
   trtest::Pty receptor;
@@ -532,9 +538,7 @@ TEST_F(HiloNMEAEnlace, AnAbsentAndASilentReceiverAreToldOnceByTheirDevicePathAnd
   TControlFlota flota(nullptr, nullptr);
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
   hilo.Inicia(std::make_shared<Sumidero>());
-  const uint64_t inicio = reloj_.MonotonicMillis();
-  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 3 * intervalo; }));
+  ASSERT_TRUE(Espera_Intervalos(hilo, 3));
   EXPECT_EQ(notas.Textos(), std::vector<std::string>{ausente});
 
   trtest::Pty receptor;
@@ -594,15 +598,9 @@ TEST_F(HiloNMEAEnlace, AReceiverNamedByItsPathIsWaitedForAndNoOtherDeviceIsOpene
   TControlFlota flota(nullptr, nullptr);
   TThreadTiempoReal hilo(0, &flota, puertos.At(0), &nmea_);
   hilo.Inicia(std::make_shared<Sumidero>());
-  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
-  const auto espera_intervalos = [&](uint64_t n) {
-    const uint64_t desde = reloj_.MonotonicMillis();
-    return testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - desde >= n * intervalo; });
-  };
   for (const char* paso : {"absent at the start", "unplugged"}) {
     SCOPED_TRACE(paso);
-    ASSERT_TRUE(espera_intervalos(2));
-    ASSERT_FALSE(hilo.Terminado());
+    ASSERT_TRUE(Espera_Intervalos(hilo, 2));
     EXPECT_FALSE(otro.Abierto());
     trtest::Pty receptor;
     ASSERT_NO_FATAL_FAILURE(Enchufa(receptor, flota));
@@ -642,10 +640,7 @@ TEST_F(HiloNMEAEnlace, AReceiverNotChosenIsSearchedAmongTheDevicesAndKeptByItsPa
   auto sumidero = std::make_shared<Sumidero>();
   TThreadTiempoReal hilo(0, &flota, config_, &nmea_);
   hilo.Inicia(sumidero);
-  const uint64_t inicio = reloj_.MonotonicMillis();
-  const uint64_t intervalo = static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value());
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - inicio >= 2 * intervalo; }));
-  ASSERT_FALSE(hilo.Terminado());
+  ASSERT_TRUE(Espera_Intervalos(hilo, 2));
   EXPECT_EQ(hilo.Actual().status, kEstadoSinDatos);
   EXPECT_EQ(notas.Textos(), std::vector<std::string>{FormatLanguageText(LanguageText("Comunicaciones", 186).Text(),
                                                                         (carpeta_ + "usb*").c_str())
@@ -655,7 +650,7 @@ TEST_F(HiloNMEAEnlace, AReceiverNotChosenIsSearchedAmongTheDevicesAndKeptByItsPa
   std::filesystem::create_symlink(receptor.ruta, usb);
   const uint64_t llegada = reloj_.MonotonicMillis();
   ASSERT_TRUE(Hasta_Latitud(flota, receptor.master, Segundo(0, 48.1), 48.1));
-  EXPECT_LE(reloj_.MonotonicMillis() - llegada, intervalo);
+  EXPECT_LE(reloj_.MonotonicMillis() - llegada, static_cast<uint64_t>(Config().Tout_Reabrir_Puerto.Value()));
   EXPECT_EQ(notas.Resueltos(), std::vector<int>{TThreadTiempoReal::Codigo_Aviso(0)});
   // Kept by its path: unplugged and plugged in again behind another name at the
   // first place, the new name is not taken.
@@ -664,8 +659,7 @@ TEST_F(HiloNMEAEnlace, AReceiverNotChosenIsSearchedAmongTheDevicesAndKeptByItsPa
   ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Actual().status != kEstadoRecibiendo; }));
   trtest::Pty otro;
   std::filesystem::create_symlink(otro.ruta, carpeta_ + "usb00");
-  const uint64_t desde = reloj_.MonotonicMillis();
-  ASSERT_TRUE(testenv::WaitUntil([&] { return hilo.Terminado() || reloj_.MonotonicMillis() - desde >= 2 * intervalo; }));
+  ASSERT_TRUE(Espera_Intervalos(hilo, 2));
   EXPECT_FALSE(otro.Abierto());
   EXPECT_TRUE(hilo.Para());
   EXPECT_FALSE(uart.Abierto());
