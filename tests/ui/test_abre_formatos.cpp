@@ -991,8 +991,10 @@ TEST_F(AbreFormatos, AKmzOfOneLongElementShowsItsProgressAndStopsOnCancel) {
     bool terminado = false;
     g_progreso = [&](TMonitorProc* m) {
       if (c.cancela < 0) {
-        // Read to its end, or to its refusal.
-        terminado = testenv::WaitUntil([m] { return m->IsFinished(); }, std::chrono::milliseconds(60000));
+        // Read to its end, or to its refusal. Millions of points take a
+        // minute or two on a busy machine: the bound only stops a read that
+        // never ends.
+        terminado = testenv::WaitUntil([m] { return m->IsFinished(); }, std::chrono::minutes(6));
         total = m->Total();
         visto = m->Position();
         return;
