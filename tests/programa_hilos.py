@@ -318,14 +318,16 @@ def main():
             arranques.append(segundo.wait(timeout=60))
         log("fed %d fixes a source and %d request rounds in %.0f s" % (k, n, time.time() - inicio))
         if proceso.poll() is not None:
+            # Shown with the program's own words below: a crash says where.
             log("FAIL: the program ended early with", proceso.returncode)
-            return 1
-        proceso.send_signal(signal.SIGTERM)
-        try:
-            codigo = proceso.wait(timeout=90)
-        except subprocess.TimeoutExpired:
-            log("FAIL: no end within 90 s of SIGTERM")
-            return 1
+            codigo = proceso.returncode
+        else:
+            proceso.send_signal(signal.SIGTERM)
+            try:
+                codigo = proceso.wait(timeout=90)
+            except subprocess.TimeoutExpired:
+                log("FAIL: no end within 90 s of SIGTERM")
+                return 1
     finally:
         if proceso.poll() is None:
             proceso.kill()
