@@ -42,6 +42,7 @@
 #include "tests/ui/file_browser_script.h"
 #include "tests/ui/idioma_prueba.h"
 #include "tests/ui/ventana_principal_prueba.h"
+#include "tests/ui/xpath.h"
 #include "tracks/vol_gps.h"
 #include "ui/peticiones_ventana.h"
 
@@ -671,12 +672,7 @@ TEST_F(GuardaBalizas, ASetSavedIntoItsGpxKeepsTheRestOfTheFileAndAFileNotItsOwnI
 }
 
 // The version a GPX file says, as xmllint reads it.
-std::string Version_Gpx(const std::string& fichero) {
-  std::string v;
-  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", "string(/*/@version)", fichero}, v)) << fichero;
-  while (!v.empty() && v.back() == '\n') v.pop_back();
-  return v;
-}
+std::string Version_Gpx(const std::string& fichero) { return guitest::XPath(fichero, "string(/*/@version)"); }
 
 // GPX 1.0 files (gpsbabel's of a flight's waypoints, route and tracks and of
 // a grid's waypoints, and one with every field of the format, written by hand
@@ -764,14 +760,6 @@ TEST_F(GuardaBalizas, AGpx10StaysAValidGpx10ThroughEverySave) {
   }
 }
 
-// What xmllint finds at an XPath of the file (names without their namespace).
-std::string XPath(const std::string& fichero, const std::string& camino) {
-  std::string v;
-  EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << fichero << " " << camino;
-  while (!v.empty() && v.back() == '\n') v.pop_back();
-  return v;
-}
-
 // A receiver's GPX file of metadata, waypoints (one without a symbol), a route whose
 // points have none, an empty track ("ACTIVE LOG"), a track whose second
 // segment is empty, and comments, spanning 30 N 20 W to 45.5 N 10.55 E; and a
@@ -819,16 +807,16 @@ TEST_F(GuardaBalizas, ASaveKeepsWhatTheFileHeldAndAddsNothing) {
   EXPECT_NE(texto.find("<!-- Logged on the hill -->"), std::string::npos) << texto;
   EXPECT_LT(texto.find("<!-- waypoints first -->"), texto.find("<wpt ")) << texto;
   EXPECT_EQ(texto.find("<sym>"), std::string::npos) << texto;
-  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'])"), "2");
-  EXPECT_EQ(XPath(fichero, "string(/*/*[local-name()='trk'][1]/*[local-name()='name'])"), "ACTIVE LOG");
-  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][1]/*)"), "1");
-  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'])"), "2");
-  EXPECT_EQ(XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'][2]/*)"), "0");
+  EXPECT_EQ(guitest::XPath(fichero, "count(/*/*[local-name()='trk'])"), "2");
+  EXPECT_EQ(guitest::XPath(fichero, "string(/*/*[local-name()='trk'][1]/*[local-name()='name'])"), "ACTIVE LOG");
+  EXPECT_EQ(guitest::XPath(fichero, "count(/*/*[local-name()='trk'][1]/*)"), "1");
+  EXPECT_EQ(guitest::XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'])"), "2");
+  EXPECT_EQ(guitest::XPath(fichero, "count(/*/*[local-name()='trk'][2]/*[local-name()='trkseg'][2]/*)"), "0");
   const std::string limites = "/*/*[local-name()='metadata']/*[local-name()='bounds']/@";
-  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlat)"), "45.5");
-  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlat)"), "30.1");
-  EXPECT_EQ(XPath(fichero, "number(" + limites + "maxlon)"), "10.55");
-  EXPECT_EQ(XPath(fichero, "number(" + limites + "minlon)"), "-20.2");
+  EXPECT_EQ(guitest::XPath(fichero, "number(" + limites + "maxlat)"), "45.5");
+  EXPECT_EQ(guitest::XPath(fichero, "number(" + limites + "minlat)"), "30.1");
+  EXPECT_EQ(guitest::XPath(fichero, "number(" + limites + "maxlon)"), "10.55");
+  EXPECT_EQ(guitest::XPath(fichero, "number(" + limites + "minlon)"), "-20.2");
   const std::string escrito = testenv::FileText(control);
   EXPECT_NE(escrito.find("<name>A&#x1C;B</name>"), std::string::npos) << escrito;
   EXPECT_EQ(escrito.find("<sym>"), std::string::npos) << escrito;
@@ -1046,8 +1034,8 @@ TEST_F(GuardaBalizas, RoutePointsMadeByTapsAreSavedWithoutAnAltitude) {
   for (const std::string& f : {carpeta + "nueva.gpx", fichero}) {
     SCOPED_TRACE(f);
     EXPECT_TRUE(testenv::GpxValido(f));
-    EXPECT_EQ(XPath(f, "count(//*[local-name()='rtept'])"), f == fichero ? "109" : "2");
-    EXPECT_EQ(XPath(f, "count(//*[local-name()='ele'])"), "0");
+    EXPECT_EQ(guitest::XPath(f, "count(//*[local-name()='rtept'])"), f == fichero ? "109" : "2");
+    EXPECT_EQ(guitest::XPath(f, "count(//*[local-name()='ele'])"), "0");
   }
 }
 
@@ -1258,8 +1246,8 @@ TEST_F(GuardaBalizas, ARecoveredEditGoesBackIntoTheUsersFile) {
   EXPECT_FALSE(set->Esta_Modificado());
   EXPECT_TRUE(testenv::GpxValido(fichero));
   EXPECT_EQ(Version_Gpx(fichero), "1.0");
-  EXPECT_EQ(XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
-  EXPECT_EQ(XPath(fichero, "string(//*[local-name()='trk']/*[local-name()='name'])"), "ACTIVE LOG");
+  EXPECT_EQ(guitest::XPath(fichero, "count(//*[local-name()='rtept']/*[local-name()='sym'])"), "0");
+  EXPECT_EQ(guitest::XPath(fichero, "string(//*[local-name()='trk']/*[local-name()='name'])"), "ACTIVE LOG");
   // The file holds the route as it stands too: it is saved, its copy goes.
   TRuta* recuperada = nullptr;
   for (int i = 0; i < visor_->Coleccion_Rutas.Num_Rutas(); ++i)

@@ -35,6 +35,7 @@
 #include "tests/common/wait.h"
 #include "tests/platform/xvfb.h"
 #include "tests/ui/ventana_principal_prueba.h"
+#include "tests/ui/xpath.h"
 #include "tracks/vol_gps.h"
 
 namespace {
@@ -151,13 +152,6 @@ class GuardaGpx : public uitest::VentanaPrincipalPrueba {
     guion.Act(156, [](platform::Dialog& d) { d.Press(platform::kIdOk); });
     principal_->Comando(502, DString());
     Settle();
-  }
-  // What xmllint's XPath `camino` gives in `fichero`, its last line break put aside.
-  static std::string XPath(const std::string& fichero, const std::string& camino) {
-    std::string v;
-    EXPECT_TRUE(guitest::RunCapture({"xmllint", "--xpath", camino, fichero}, v)) << camino;
-    if (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
   }
   void Cierra_Todo() {
     for (int cierra : {414, 709, 806}) principal_->Comando(cierra, DString());
@@ -329,7 +323,7 @@ TEST_F(GuardaGpx, ASaveAddsNothingTheFileDidNotHold) {
   ASSERT_EQ(Peticion("D|" + fichero), "A|");
   ASSERT_EQ(Peticion("P|W1,7.05,45.05,0"), "A|");
   Guarda_Todo();
-  const auto xpath = [&](const std::string& camino) { return XPath(fichero, camino); };
+  const auto xpath = [&](const std::string& camino) { return guitest::XPath(fichero, camino); };
   EXPECT_EQ(xpath("string(//*[local-name()='wpt'][1]/@lat)"), "45.05000000");
   EXPECT_EQ(xpath("count(//*[local-name()='metadata'])"), "0");
   EXPECT_EQ(xpath("count(//*[local-name()='trk']/*[local-name()='name'])"), "0");
@@ -370,11 +364,11 @@ TEST_F(GuardaGpx, FreeTextsKeepTheirBlanksThroughASave) {
   ASSERT_EQ(Peticion("D|" + fichero), "A|");
   ASSERT_EQ(Peticion("P|W2,7.25,45.25,0"), "A|");
   Guarda_Todo();
-  EXPECT_EQ(XPath(fichero, "string(//*[local-name()='wpt'][2]/@lat)"), "45.25000000");
+  EXPECT_EQ(guitest::XPath(fichero, "string(//*[local-name()='wpt'][2]/@lat)"), "45.25000000");
   for (int i = 0; i < static_cast<int>(std::size(textos)); ++i) {
     const std::string camino = std::string("/*[local-name()='gpx']/*[local-name()='") + textos[i].elemento +
                                "'][1]/*[local-name()='" + textos[i].campo + "']";
-    EXPECT_EQ(XPath(fichero, "concat('[', string(" + camino + "), ']')"), "[" + texto(i) + "]") << camino;
+    EXPECT_EQ(guitest::XPath(fichero, "concat('[', string(" + camino + "), ']')"), "[" + texto(i) + "]") << camino;
   }
   EXPECT_TRUE(testenv::GpxValido(fichero));
 }
