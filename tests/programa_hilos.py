@@ -201,7 +201,9 @@ def main():
         "SDL_AUDIODRIVER": "dummy",
         # Mesa's software rasteriser races between its own uninstrumented threads.
         "LP_NUM_THREADS": "0",
-        "TSAN_OPTIONS": "halt_on_error=0:exitcode=66:second_deadlock_stack=1",
+        # A crash unwinds by frame pointers: the default unwinder gives up (and
+        # reports nothing) on a wild jump.
+        "TSAN_OPTIONS": "halt_on_error=0:exitcode=66:second_deadlock_stack=1:fast_unwind_on_fatal=1",
     })
     salida = open(os.path.join(raiz, "salida.txt"), "w")
     salida_segundo = open(os.path.join(raiz, "segundo.txt"), "w")
