@@ -9,6 +9,7 @@
 #include "app/acciones_elemento.h"
 #include "app/datos_tarvolin.h"
 #include "app/ficheros_modelo.h"
+#include "app/retencion_elementos.h"
 #include "app/vista_abridor.h"
 #include "core/filenames.h"
 #include "devices/ordenes_gps.h"
@@ -64,6 +65,9 @@ void TAccionesElemento::Quita_Relieve(TElementoGPS* e) {
 }
 
 void TAccionesElemento::Cierra_Track(TVolGPS& t, int) {
+  // Held: other programs' requests are answered while the question waits, and
+  // one may close the track (Quita_Track then finds it gone).
+  const std::shared_ptr<void> retencion = TRetencionElementos::Global().Retiene(&t);
   if (modelo_.Ficheros().Pregunta_Guardar(&t, true)) Quita_Track(&t);
 }
 
@@ -227,10 +231,11 @@ bool TAccionesElemento::Cierra_Tracks() {
 }
 
 bool TAccionesElemento::Cierra_Otros_Tracks(TVolGPS* track) {
-  const std::vector<TVolGPS*> tracks = modelo_.Tracks_Abiertos();
+  // Held, as a request answered during a question may close some.
+  const std::vector<TDatos_Tarvolin::TTrackRetenido> tracks = modelo_.Retiene_Tracks_Abiertos();
   for (auto t = tracks.rbegin(); t != tracks.rend(); ++t) {
-    TVolGPS* otro = *t;
-    if (otro == track) continue;
+    TVolGPS* otro = t->track;
+    if (otro == track || !modelo_.Busca_Track(otro)) continue;
     if (!modelo_.Ficheros().Pregunta_Guardar(otro, true)) return false;
     Quita_Track(otro);
   }

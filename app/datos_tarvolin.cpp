@@ -369,6 +369,14 @@ std::vector<TVolGPS*> TDatos_Tarvolin::Tracks_Abiertos() {
   return tracks;
 }
 
+std::vector<TDatos_Tarvolin::TTrackRetenido> TDatos_Tarvolin::Retiene_Tracks_Abiertos() {
+  // Under the lock: no track leaves the collection between its read and its hold.
+  std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
+  std::vector<TTrackRetenido> tracks;
+  for (TVolGPS* track : Tracks_Abiertos()) tracks.push_back({track, TRetencionElementos::Global().Retiene(track)});
+  return tracks;
+}
+
 bool TDatos_Tarvolin::Busca_Track(const TVolGPS* track) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_tracks_);
   for (int i = 0; i < Coleccion_Tracks.Num_Tracks(); ++i)
@@ -426,12 +434,16 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Balizas(bool permite_no) {
 
 bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   // The fleet adds tracks from its threads while a question waits for the
-  // user: the questions go through the tracks open now, taken under the lock.
-  const std::vector<TVolGPS*> tracks = Tracks_Abiertos();
+  // user, and other programs' requests are answered meanwhile: the questions
+  // go through the tracks open now, held, passing over those that one of the
+  // requests closed.
+  const std::vector<TTrackRetenido> tracks = Retiene_Tracks_Abiertos();
   // The live tracks of the fleet's named mobiles (a broadcast's, hundreds of
   // them) get one question together; the rest one each.
   std::vector<TVolGPS*> flota;
-  for (TVolGPS* track : tracks) {
+  for (const TTrackRetenido& retenido : tracks) {
+    TVolGPS* track = retenido.track;
+    if (!Busca_Track(track)) continue;
     bool de_flota;
     {
       // A mobile sets its track up, and records into it, under the track's lock.
@@ -444,6 +456,7 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
     else if (!ficheros_->Pregunta_Guardar(track, permite_no))
       return false;
   }
+  std::erase_if(flota, [this](const TVolGPS* track) { return !Busca_Track(track); });
   if (flota.size() == 1) return ficheros_->Pregunta_Guardar(flota[0], permite_no);
   if (flota.empty()) return true;
   DString pregunta;
@@ -455,7 +468,7 @@ bool TDatos_Tarvolin::Pregunta_Guardar_Tracks(bool permite_no) {
   DString fallos;
   for (TVolGPS* track : flota) {
     DString error;
-    if (!track->Guarda(error, nullptr)) fallos += error + "\n";
+    if (Busca_Track(track) && !track->Guarda(error, nullptr)) fallos += error + "\n";
   }
   if (fallos.IsEmpty()) return true;
   ficheros_->Mensaje(fallos, LanguageText("ZarerADE", 1), 16u);  // an error box

@@ -71,8 +71,18 @@ class TDatos_Tarvolin : public TModeloMovil, public TTracksModelo {
   // The tracks open now, taken under the tracks' lock: the interface's one way to
   // go through them, as the real-time threads add tracks (a second source's)
   // whose insert can move the collection's array. The pointers stay valid on
-  // the interface thread, the only one that takes tracks out.
+  // the interface thread, the only one that takes tracks out, until it next
+  // runs messages: a question to the user answers other programs' requests
+  // meanwhile, and one may close tracks. Across one, Retiene_Tracks_Abiertos.
   std::vector<TVolGPS*> Tracks_Abiertos();
+  // The tracks open now, each held (TRetencionElementos) while its hold lasts:
+  // one closed meanwhile is deleted when the hold goes, and Busca_Track says
+  // whether it is still open.
+  struct TTrackRetenido {
+    TVolGPS* track;
+    std::shared_ptr<void> retencion;
+  };
+  std::vector<TTrackRetenido> Retiene_Tracks_Abiertos();
 
   // ---- Lookups by address (null when nothing matches) ----
   TVolGPS* Busca_Track(TElementoGPS* p);

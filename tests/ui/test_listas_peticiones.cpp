@@ -289,6 +289,79 @@ TEST_P(DialogoYPeticion, TheDialogEndsAndTouchesNoClosedElement) {
 
 namespace {
 
+// A track's save question open (Close all, I|709, or the track's own Close,
+// 750) while another program's Close all comes: that one's question is
+// answered No and it closes every track, the one asked about too. The first
+// close then goes on with the tracks it took before its question: it read the
+// closed ones (sanitizer build: a deleted track's vptr; the program under its
+// receivers died there), and now passes over them, and saves the one asked
+// about when the answer is Yes.
+struct CasoPregunta {
+  const char* nombre;
+  const char* peticion;  // empty: the track's own Close, from its menu
+  int respuesta;         // to the first question
+};
+
+void PrintTo(const CasoPregunta& c, std::ostream* os) { *os << c.nombre; }
+
+class PreguntaYCierre : public ListasPeticiones, public ::testing::WithParamInterface<CasoPregunta> {
+ protected:
+  static inline PreguntaYCierre* en_curso_ = nullptr;
+  static inline int preguntas_ = 0;
+  // The message boxes: the first one answers another program's Close all
+  // inside it, as the box's loop answers the request queue.
+  static int Caja(uint32_t, const DString&, const DString&, unsigned) {
+    if (++preguntas_ > 1) return 7;
+    EXPECT_EQ(en_curso_->Peticion("I|709"), "A|");
+    en_curso_->windows_.RunUntilIdle();
+    return en_curso_->GetParam().respuesta;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, PreguntaYCierre,
+                         ::testing::Values(CasoPregunta{"CloseAllAnsweredNo", "I|709", 7},
+                                           CasoPregunta{"TrackCloseAnsweredYes", "", 6}),
+                         [](const ::testing::TestParamInfo<CasoPregunta>& i) { return std::string(i.param.nombre); });
+
+TEST_P(PreguntaYCierre, TheCloseGoesOnPastTracksClosedWhileItAsked) {
+  const CasoPregunta& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("pregunta_uno.gpx"));
+  ASSERT_NO_FATAL_FAILURE(Abre_Gpx("pregunta_dos.gpx"));
+  ASSERT_EQ(visor_->Tracks_Abiertos().size(), 2u);
+  TVolGPS* cambiado = visor_->Tracks_Abiertos().front();
+  cambiado->Marca_Modificado();
+  en_curso_ = this;
+  preguntas_ = 0;
+  Instala_Manejador_Mensajes(Caja, 0);
+  // Yes saves the track of a file of several kinds under a name the save
+  // browser proposes: OK.
+  guitest::DialogScript guion;
+  if (c.respuesta == 6) guion.Act(156, [](platform::Dialog& d) { d.Press(platform::kIdOk); });
+  if (c.peticion[0] != '\0') {
+    EXPECT_EQ(Peticion(c.peticion), "A|");
+  } else {
+    TLlamadaComando l;
+    l.elemento = cambiado;
+    visor_->Ejecuta(750, l);
+  }
+  Settle();
+  en_curso_ = nullptr;
+  // Asked once by each close; every track went with the second one.
+  EXPECT_EQ(preguntas_, 2);
+  EXPECT_TRUE(visor_->Tracks_Abiertos().empty());
+  if (c.respuesta == 6) {
+    // Under the free name the browser proposed beside its file, whole.
+    std::ifstream f(testenv::ScratchDir() + "pregunta_uno-1.gpx");
+    const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(texto.find("<trk>"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("2024-05-01T10:09:00Z"), std::string::npos) << texto;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A route edited on the map (850: each tap adds a waypoint after the current
 // one) while another program's request closes the routes: the editing ends as
 // the end of editing (805) ends it, and the next tap makes nothing.
