@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,12 +106,16 @@ bool Dialogo_Progreso_Guardado(TMonitorProc* m, const char*, const char*, bool& 
   abandonar = false;
   ProgresoGuardado& p = *g_progreso_guardado;
   ++p.dialogos;
-  testenv::WaitUntil([&] {
-    p.total = m->Total();
-    p.visto = std::max(p.visto, m->Position());
-    if (p.cancela && p.total > 0 && p.visto >= p.total / 4 && !m->CancelRequested()) m->Cancel();
-    return m->IsFinished();
-  });
+  // A hundred thousand points take a minute or two on a busy machine: the
+  // bound only stops a save that never ends.
+  testenv::WaitUntil(
+      [&] {
+        p.total = m->Total();
+        p.visto = std::max(p.visto, m->Position());
+        if (p.cancela && p.total > 0 && p.visto >= p.total / 4 && !m->CancelRequested()) m->Cancel();
+        return m->IsFinished();
+      },
+      std::chrono::minutes(6));
   return true;
 }
 
